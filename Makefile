@@ -1,0 +1,28 @@
+# The README's commands. Each installs what is missing, then builds.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build run test bench samples clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+samples: build
+	$(BUILD)/bin/tvsamples $(BUILD)/bin/samples
+
+run: samples
+	bash scripts/run-viewer.sh $(BUILD)/bin
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	bash scripts/install-deps.sh --bench
+	bash bench/run.sh $(BUILD)/bin
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,83 @@
+#include "column.h"
+
+#include <charconv>
+
+namespace tv {
+
+float PlotValueOf(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    float v = 0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || ptr == first) return std::numeric_limits<float>::quiet_NaN();
+    return v;
+}
+
+void TextColumn::Redim(int64_t n) {
+    if (n < 1) Fail("Subscript out of range");
+    auto s = std::make_shared<TextStore>();
+    s->ends.assign(static_cast<size_t>(n) + 1, 0);
+    s->values.assign(static_cast<size_t>(n), std::numeric_limits<float>::quiet_NaN());
+    store_ = std::move(s);
+}
+
+void TextColumn::Check(int64_t i) const {
+    if (!store_ || i < 1 || i > store_->Count()) Fail("Subscript out of range");
+}
+
+std::string_view TextColumn::Text(int64_t i) const {
+    Check(i);
+    if (i > store_->filled) return {};
+    const uint32_t b = store_->ends[static_cast<size_t>(i - 1)];
+    const uint32_t e = store_->ends[static_cast<size_t>(i)];
+    return std::string_view(store_->buffer.data() + b, e - b);
+}
+
+float TextColumn::Value(int64_t i) const {
+    Check(i);
+    return store_->values[static_cast<size_t>(i - 1)];
+}
+
+void TextColumn::Append(std::string_view text) { Append(text, PlotValueOf(text)); }
+
+void TextColumn::Append(std::string_view text, float value) {
+    TextStore& s = *store_;
+    if (s.filled >= s.Count()) Fail("Subscript out of range");
+    if (s.buffer.size() + text.size() > std::numeric_limits<uint32_t>::max()) Fail("Out of memory");
+    s.buffer.insert(s.buffer.end(), text.begin(), text.end());
+    ++s.filled;
+    s.ends[static_cast<size_t>(s.filled)] = static_cast<uint32_t>(s.buffer.size());
+    s.values[static_cast<size_t>(s.filled - 1)] = value;
+    // Elements not yet stored stay empty: their end follows the last stored one.
+    if (s.filled < s.Count()) s.ends[static_cast<size_t>(s.filled) + 1] = s.ends[s.filled];
+}
+
+void TextColumn::AppendBlock(const TextBlock& block) {
+    TextStore& s = *store_;
+    const size_t n = block.Size();
+    if (s.filled + static_cast<int64_t>(n) > s.Count()) Fail("Subscript out of range");
+    if (s.buffer.size() + block.buffer.size() > std::numeric_limits<uint32_t>::max())
+        Fail("Out of memory");
+    const uint32_t base = static_cast<uint32_t>(s.buffer.size());
+    s.buffer.insert(s.buffer.end(), block.buffer.begin(), block.buffer.end());
+    for (size_t j = 0; j < n; ++j) {
+        s.ends[static_cast<size_t>(s.filled) + 1 + j] = base + block.ends[j];
+        s.values[static_cast<size_t>(s.filled) + j] = block.values[j];
+    }
+    s.filled += static_cast<int64_t>(n);
+    if (s.filled < s.Count()) s.ends[static_cast<size_t>(s.filled) + 1] = s.ends[s.filled];
+}
+
+void TextColumn::ReserveBytes(size_t bytes) {
+    if (store_) store_->buffer.reserve(bytes);
+}
+
+void TimeColumn::Redim(int64_t n) {
+    if (n < 1) Fail("Subscript out of range");
+    store_ = std::make_shared<std::vector<DateTime>>(static_cast<size_t>(n), 0);
+}
+
+}  // namespace tv

@@ -1,0 +1,111 @@
+#pragma once
+// The loaded columns of a window set. Millions of records are ordinary, so a text column keeps
+// its texts in one buffer with end offsets, and a number parsed from each text beside it for
+// plotting. Storage is shared: a control that shows a column holds the storage it was given,
+// and re-sizing a column makes new storage, so a later load never pulls data from under a
+// graph or a table that still shows the earlier one.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "datetime.h"
+#include "error.h"
+
+namespace tv {
+
+// The number of a value text for plotting: the number at its start (leading blanks allowed),
+// NaN when the text holds no number.
+float PlotValueOf(std::string_view text);
+
+struct TextStore {
+    std::vector<char> buffer;
+    std::vector<uint32_t> ends;  // ends[i] = end of element i + 1 in buffer; ends[0] = 0
+    std::vector<float> values;   // plotted number of element i + 1, NaN when none
+    int64_t filled = 0;          // elements 1..filled have been stored
+    int64_t Count() const { return static_cast<int64_t>(values.size()); }
+};
+
+// A block of consecutive texts built apart (by one parsing thread), appended whole later.
+struct TextBlock {
+    std::vector<char> buffer;
+    std::vector<uint32_t> ends;  // end of each element within buffer
+    std::vector<float> values;
+    void Add(std::string_view text) {
+        buffer.insert(buffer.end(), text.begin(), text.end());
+        ends.push_back(static_cast<uint32_t>(buffer.size()));
+        values.push_back(PlotValueOf(text));
+    }
+    void Add(std::string_view text, float value) {
+        buffer.insert(buffer.end(), text.begin(), text.end());
+        ends.push_back(static_cast<uint32_t>(buffer.size()));
+        values.push_back(value);
+    }
+    size_t Size() const { return values.size(); }
+    void Clear() {
+        buffer.clear();
+        ends.clear();
+        values.clear();
+    }
+};
+
+class TextColumn {
+public:
+    TextColumn() = default;
+
+    // New empty storage of elements 1..n; n < 1 is refused before anything changes.
+    void Redim(int64_t n);
+    bool Sized() const { return store_ != nullptr; }
+    int64_t LBound() const { return 1; }
+    int64_t UBound() const { return store_ ? store_->Count() : 0; }
+    int64_t Filled() const { return store_ ? store_->filled : 0; }
+
+    // Element i: an element not yet stored is empty. Fails outside 1..UBound.
+    std::string_view Text(int64_t i) const;
+    float Value(int64_t i) const;
+
+    // Stores the next element (Filled() + 1).
+    void Append(std::string_view text);
+    void Append(std::string_view text, float value);
+    void AppendBlock(const TextBlock& block);
+    // Reserves buffer room for the texts to come.
+    void ReserveBytes(size_t bytes);
+
+    const float* Values() const { return store_ ? store_->values.data() : nullptr; }
+    std::shared_ptr<const TextStore> Store() const { return store_; }
+
+private:
+    void Check(int64_t i) const;
+    std::shared_ptr<TextStore> store_;
+};
+
+// The time column: whole-second date-times, 1-based, with shared storage as above.
+class TimeColumn {
+public:
+    void Redim(int64_t n);
+    bool Sized() const { return store_ != nullptr; }
+    int64_t LBound() const { return 1; }
+    int64_t UBound() const { return store_ ? static_cast<int64_t>(store_->size()) : 0; }
+    DateTime& operator()(int64_t i) {
+        Check(i);
+        return (*store_)[static_cast<size_t>(i - 1)];
+    }
+    DateTime operator()(int64_t i) const {
+        Check(i);
+        return (*store_)[static_cast<size_t>(i - 1)];
+    }
+    const DateTime* data() const { return store_ ? store_->data() : nullptr; }
+    DateTime* data() { return store_ ? store_->data() : nullptr; }
+    std::shared_ptr<const std::vector<DateTime>> Store() const { return store_; }
+
+private:
+    void Check(int64_t i) const {
+        if (!store_ || i < 1 || i > static_cast<int64_t>(store_->size()))
+            Fail("Subscript out of range");
+    }
+    std::shared_ptr<std::vector<DateTime>> store_;
+};
+
+}  // namespace tv
