@@ -4,7 +4,9 @@
 
 namespace tv {
 
-QByteArray ToSystemBytes(const QString& text) { return text.toLocal8Bit(); }
+QByteArray ToSystemBytes(const QString& text) {
+    return text.toLocal8Bit();
+}
 
 QString FromSystemBytes(std::string_view bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -41,7 +41,9 @@ float TextColumn::Value(int64_t i) const {
     return store_->values[static_cast<size_t>(i - 1)];
 }
 
-void TextColumn::Append(std::string_view text) { Append(text, PlotValueOf(text)); }
+void TextColumn::Append(std::string_view text) {
+    Append(text, PlotValueOf(text));
+}
 
 void TextColumn::Append(std::string_view text, float value) {
     TextStore& s = *store_;

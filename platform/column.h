@@ -52,7 +52,7 @@ struct TextBlock {
 };
 
 class TextColumn {
-public:
+  public:
     TextColumn() = default;
 
     // New empty storage of elements 1..n; n < 1 is refused before anything changes.
@@ -76,14 +76,14 @@ public:
     const float* Values() const { return store_ ? store_->values.data() : nullptr; }
     std::shared_ptr<const TextStore> Store() const { return store_; }
 
-private:
+  private:
     void Check(int64_t i) const;
     std::shared_ptr<TextStore> store_;
 };
 
 // The time column: whole-second date-times, 1-based, with shared storage as above.
 class TimeColumn {
-public:
+  public:
     void Redim(int64_t n);
     bool Sized() const { return store_ != nullptr; }
     int64_t LBound() const { return 1; }
@@ -100,7 +100,7 @@ public:
     DateTime* data() { return store_ ? store_->data() : nullptr; }
     std::shared_ptr<const std::vector<DateTime>> Store() const { return store_; }
 
-private:
+  private:
     void Check(int64_t i) const {
         if (!store_ || i < 1 || i > static_cast<int64_t>(store_->size()))
             Fail("Subscript out of range");

@@ -32,7 +32,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 constexpr int64_t kDay0FromEpoch = -25569;  // 1899-12-30 counted from 1970-01-01
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 
@@ -93,7 +95,8 @@ QString GeneralDateText(DateTime t) {
     const int64_t secs = t - day * kSecondsPerDay;
     if (day == 0) return loc.toString(q.time(), LongTimePattern());
     if (secs == 0) return loc.toString(q.date(), QLocale::ShortFormat);
-    return loc.toString(q.date(), QLocale::ShortFormat) + " " + loc.toString(q.time(), LongTimePattern());
+    return loc.toString(q.date(), QLocale::ShortFormat) + " " +
+           loc.toString(q.time(), LongTimePattern());
 }
 
 QString FormatDateTime(DateTime t, const QString& qtPattern) {

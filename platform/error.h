@@ -6,11 +6,13 @@
 namespace tv {
 
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     explicit RuntimeError(const std::string& description) : std::runtime_error(description) {}
     std::string Description() const { return what(); }
 };
 
-[[noreturn]] inline void Fail(const std::string& description) { throw RuntimeError(description); }
+[[noreturn]] inline void Fail(const std::string& description) {
+    throw RuntimeError(description);
+}
 
 }  // namespace tv

@@ -47,7 +47,9 @@ double LeadingNumber(const QString& text) {
     return LeadingNumber(std::string_view(bytes.constData(), bytes.size()));
 }
 
-double RoundHalfEven(double x) { return std::nearbyint(x); }  // default mode rounds to even
+double RoundHalfEven(double x) {
+    return std::nearbyint(x);
+}  // default mode rounds to even
 
 int16_t ToInt16(double x) {
     const double r = RoundHalfEven(x);
@@ -62,7 +64,9 @@ int32_t ToInt32(double x) {
 }
 
 namespace {
-QString Fixed(double x, int decimals) { return QString::number(x, 'f', decimals); }
+QString Fixed(double x, int decimals) {
+    return QString::number(x, 'f', decimals);
+}
 }  // namespace
 
 QString FormatNumber(double x, std::string_view pattern) {

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <string_view>
 #include <vector>
 
@@ -67,8 +66,7 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
 }  // namespace
 
 QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, int bufferSize,
-                                const QString& file) {
+                                const QString& defaultValue, int bufferSize, const QString& file) {
     const int room = bufferSize - 1;
     auto cut = [room](const QByteArray& v) { return FromSystemBytes(CutToBytes(v, room)); };
     QFile f(file);

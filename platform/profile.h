@@ -10,8 +10,7 @@ namespace tv {
 // value are returned, never half a character. Blanks around the value are dropped, and a
 // value enclosed in one pair of double quotes loses them.
 QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, int bufferSize,
-                                const QString& file);
+                                const QString& defaultValue, int bufferSize, const QString& file);
 
 // Writes key=value into section: replaces the value of an existing key in place, adds the key
 // to the end of its section, or adds the section at the end of the file; creates the file when

@@ -11,7 +11,7 @@ namespace tv {
 
 template <class T>
 class VbArray {
-public:
+  public:
     VbArray() = default;
     VbArray(int64_t lower, int64_t upper) { Redim(lower, upper); }
 
@@ -45,7 +45,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
-private:
+  private:
     size_t Index(int64_t i) const {
         if (!InRange(i)) Fail("Subscript out of range");
         return static_cast<size_t>(i - lower_);

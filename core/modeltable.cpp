@@ -1,0 +1,121 @@
+#include "modeltable.h"
+
+#include "modDefine.h"
+#include "numtext.h"
+
+namespace tv {
+
+Family FamilyOf(const QString& code) {
+    if (code == "QUL4100" || code == "QUL4200") return Family::TwoChannel;
+    if (code == "QUL4100-R7") return Family::FourValue;
+    if (code == "QUL4300" || code == "QUL230") return Family::TempHumidity;
+    if (code == "QUL4400") return Family::ThreeZone;
+    if (code == "QUL4500") return Family::ThreeChannel;
+    if (code == "QUL4500-R11" || code == "QUL4500-R12") return Family::ThreeChannelVariant;
+    if (code == "QUL210") return Family::Dat210;
+    if (code == "QUL220") return Family::Dat220;
+    return Family::None;
+}
+
+bool AcceptedCsvModel(const QString& code) {
+    return code == "QUL4100" || code == "QUL4200" || code == "QUL4300" || code == "QUL230" ||
+           code == "QUL4400" || code == "QUL4500";
+}
+
+int CsvValueCount(const QString& code, bool allChannels) {
+    if (!AcceptedCsvModel(code)) return 0;
+    switch (FamilyOf(code)) {
+        case Family::TwoChannel:
+            return 3;
+        case Family::TempHumidity:
+            return 6;
+        case Family::ThreeZone:
+            return 9;
+        case Family::ThreeChannel:
+            return allChannels ? 9 : 3;
+        default:
+            return 0;
+    }
+}
+
+int LogValueCount(const QString& code, bool tagSet) {
+    switch (FamilyOf(code)) {
+        case Family::TwoChannel:
+            return tagSet ? 3 : 6;
+        case Family::FourValue:
+            return 4;
+        case Family::TempHumidity:
+            return 6;
+        case Family::ThreeZone:
+            return 9;
+        case Family::ThreeChannel:
+            return tagSet ? 3 : 9;
+        default:
+            return 3;
+    }
+}
+
+int DatValueCount(const QString& code) {
+    if (code == "QUL210") return 3;
+    if (code == "QUL220") return 6;
+    return 0;
+}
+
+int SlotOfValue(const QString& code, int j) {
+    if (j == 4 && FamilyOf(code) == Family::FourValue) return 6;
+    return j;
+}
+
+bool PlotsFourFiveOnAxis3(const QString& code, int valueCount) {
+    if (valueCount < 5) return false;
+    const Family f = FamilyOf(code);
+    return f != Family::TempHumidity && f != Family::FourValue;
+}
+
+QStringList ExportValueNames(const QString& code, int valueCount) {
+    const Family f = FamilyOf(code);
+    if (f == Family::TempHumidity) return {"TPV", "TSP", "TMV", "HPV", "HSP", "HMV"};
+    if (f == Family::ThreeZone)
+        return {"Hi.PV", "Hi.SP", "Hi.MV", "Exp.PV", "Exp.SP", "Exp.MV", "Lo.PV", "Lo.SP", "Lo.MV"};
+    if (f == Family::FourValue) return {"PV", "SP", "VALUE3", "VALUE4"};
+    if (valueCount <= 3) return QStringList{"PV", "SP", "MV"}.mid(0, valueCount);
+    QStringList names;
+    for (int ch = 1; ch <= (valueCount + 2) / 3; ++ch)
+        for (const char* v : {"PV", "SP", "MV"}) names << QString("CH%1_%2").arg(ch).arg(v);
+    return names.mid(0, valueCount);
+}
+
+void FuncRedimData() {
+    const int k = frmNo;
+    const int64_t n = RecCount(k);
+    WindowData& d = DataRec(k);
+    d.Time.Redim(n);  // a count of 0 is refused here, before any column changes
+    d.SP1.Redim(n);
+    d.PV1.Redim(n);
+    d.MV1.Redim(n);
+    const QString& model = ModelName(k);
+    auto sizeChannel2 = [&] {
+        d.SP2.Redim(n);
+        d.PV2.Redim(n);
+        d.MV2.Redim(n);
+    };
+    auto sizeChannel3 = [&] {
+        d.SP3.Redim(n);
+        d.PV3.Redim(n);
+        d.MV3.Redim(n);
+    };
+    if (model == "QUL4300" || model == "QUL230") {
+        sizeChannel2();
+    } else if (model == "QUL4400") {
+        sizeChannel2();
+        sizeChannel3();
+    } else if (model == "QUL4500") {
+        GraphWindowFace* w = frmObject(k);
+        if (!w || LeadingNumber(w->Label3(5)->Caption()) == 0) {
+            sizeChannel2();
+            sizeChannel3();
+        }
+    }
+}
+
+}  // namespace tv
