@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "codepage.h"
+#include "datetime.h"
+#include "numtext.h"
+#include "profile.h"
+#include "vbarray.h"
+
+using namespace tv;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST(VbArrayTest, BoundsAreCheckedAndRedimDropsContents) {
+    VbArray<int> a(1, 3);
+    a(3) = 7;
+    EXPECT_THROW(a(0), RuntimeError);
+    EXPECT_THROW(a(4), RuntimeError);
+    a.Redim(1, 5);
+    EXPECT_EQ(a(3), 0);
+    EXPECT_THROW(a.Redim(1, 0), RuntimeError);
+    EXPECT_EQ(a.UBound(), 5);  // a refused re-size changes nothing
+}
+
+TEST(DateTimeTest, DateBuildingRollsOverMonthAndDay) {
+    struct Case {
+        int y, m, d;
+        int ey, em, ed;
+    } cases[] = {
+        {2024, 13, 1, 2025, 1, 1},    // month 13 is January of the next year
+        {2024, 0, 15, 2023, 12, 15},  // month 0 is December of the year before
+        {2024, 3, 0, 2024, 2, 29},    // day 0 is the last day of the month before
+        {2023, 2, 29, 2023, 3, 1},    // no 29 February in 2023
+        {2024, 1, 32, 2024, 2, 1},   {2024, 8, 5, 2024, 8, 5},
+    };
+    for (const Case& c : cases) {
+        const CivilTime t = ToCivil(MakeDateTime(c.y, c.m, c.d, 0, 0, 0));
+        EXPECT_EQ(t.year, c.ey) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(t.month, c.em) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(t.day, c.ed) << c.y << "-" << c.m << "-" << c.d;
+    }
+    EXPECT_EQ(MakeDateTime(1899, 12, 30, 0, 0, 0), 0);
+    EXPECT_EQ(MakeDateTime(1900, 1, 1, 1, 0, 5), 2 * 86400 + 3605);
+    EXPECT_THROW(MakeDateTime(10000, 1, 1, 0, 0, 0), RuntimeError);
+}
+
+TEST(DateTimeTest, QDateTimeRoundTripAndElapsedText) {
+    const DateTime t = MakeDateTime(2025, 1, 2, 3, 4, 5);
+    EXPECT_EQ(ToQDateTime(t).toString("yyyy-MM-dd hh:mm:ss"), "2025-01-02 03:04:05");
+    EXPECT_EQ(FromQDateTime(ToQDateTime(t)), t);
+    EXPECT_EQ(ElapsedText(26 * 3600 + 5 * 60), "26:05:00");
+    EXPECT_EQ(ElapsedText(59), "00:00:59");
+}
+
+TEST(NumTextTest, LeadingNumber) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"", 0},       {"abc", 0},     {"  12.5xyz", 12.5}, {"-3", -3},
+        {"2.5", 2.5},  {"1.2.3", 1.2}, {"+7", 7},           {"12,5", 12},
+        {"1e3", 1000}, {"5e", 5},      {"- 4", 0},          {"123456789", 123456789},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LeadingNumber(std::string_view(c.text)), c.value) << c.text;
+}
+
+TEST(NumTextTest, RoundingAndOverflow) {
+    EXPECT_EQ(ToInt16(2.5), 2);
+    EXPECT_EQ(ToInt16(3.5), 4);
+    EXPECT_EQ(ToInt16(-2.5), -2);
+    EXPECT_THROW(ToInt16(70000), RuntimeError);
+    EXPECT_THROW(ToInt32(3e9), RuntimeError);
+}
+
+TEST(NumTextTest, FormatsAndValueTexts) {
+    EXPECT_EQ(FormatNumber(25.0, "###0.0#"), "25.0");
+    EXPECT_EQ(FormatNumber(25.125, "###0.0#"), "25.13");
+    EXPECT_EQ(FormatNumber(3.14159, "##0.0"), "3.1");
+    EXPECT_EQ(FormatNumber(1.5, "###0.000000"), "1.500000");
+    EXPECT_EQ(FormatNumber(7, "00"), "07");
+    EXPECT_EQ(ValueText15(25.5), "25.5");
+    EXPECT_EQ(ValueText15(100), "100");
+    EXPECT_EQ(ValueText15(-3.25), "-3.25");
+    EXPECT_EQ(ValueText15(0.1 + 0.2), "0.3");
+    EXPECT_EQ(ValueText15(-0.0), "0");
+}
+
+TEST(CodePageTest, ByteCutsNeverSplitACharacter) {
+    const QByteArray korean = ToSystemBytes(QString::fromUtf8("파일확인"));  // 3 bytes each here
+    EXPECT_EQ(CutToBytes(korean, 7), korean.left(6));
+    EXPECT_EQ(CutToBytes(korean, 6), korean.left(6));
+    EXPECT_EQ(CutToBytes("abc", 2), "ab");
+    EXPECT_EQ(CutToBytes(korean, 2), QByteArray());
+}
+
+class ProfileTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString File() const { return dir.filePath("test.ini"); }
+};
+
+TEST_F(ProfileTest, ReadsCaseInsensitivelyWithDefaultsAndBufferCuts) {
+    WriteAll(
+        File(),
+        "[Color]\r\nMax_PVZooM=300\r\nPlots_Color_1 = 1234567890\r\n[line]\r\nplots_width=2\r\n");
+    EXPECT_EQ(GetPrivateProfileString("Color", "Max_PVZoom", "", 10, File()), "300");
+    EXPECT_EQ(GetPrivateProfileString("Line", "Plots_Width", "", 10, File()), "2");
+    EXPECT_EQ(GetPrivateProfileString("Color", "Plots_Color_1", "", 10, File()), "123456789");
+    EXPECT_EQ(GetPrivateProfileString("Color", "Plots_Color_1", "", 5, File()), "1234");
+    EXPECT_EQ(GetPrivateProfileString("Color", "Missing", "", 10, File()), "");
+    EXPECT_EQ(GetPrivateProfileString("Nowhere", "Plots_Width", "d", 10, File()), "d");
+    EXPECT_EQ(GetPrivateProfileString("Line", "Plots_Width", "x", 10, dir.filePath("none.ini")),
+              "x");
+}
+
+TEST_F(ProfileTest, WriteReplacesInPlaceAndKeepsTheRest) {
+    const QByteArray before = "; comment\r\n[Color]\r\nA=1\r\nB=2\r\n\r\n[Line]\r\nC=3\r\n";
+    WriteAll(File(), before);
+    ASSERT_TRUE(WritePrivateProfileString("color", "b", "20", File()));
+    EXPECT_EQ(ReadAll(File()), "; comment\r\n[Color]\r\nA=1\r\nb=20\r\n\r\n[Line]\r\nC=3\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("Color", "D", "4", File()));
+    EXPECT_EQ(ReadAll(File()),
+              "; comment\r\n[Color]\r\nA=1\r\nb=20\r\nD=4\r\n\r\n[Line]\r\nC=3\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("New", "E", "5", File()));
+    EXPECT_TRUE(ReadAll(File()).endsWith("C=3\r\n[New]\r\nE=5\r\n"));
+    const QString fresh = dir.filePath("fresh.ini");
+    ASSERT_TRUE(WritePrivateProfileString("Language", "Language", "ENG", fresh));
+    EXPECT_EQ(ReadAll(fresh), "[Language]\r\nLanguage=ENG\r\n");
+}
