@@ -12,7 +12,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 samples: build
-	$(BUILD)/bin/tvsamples $(BUILD)/bin/samples
+	@if [ -x $(BUILD)/bin/tvsamples ]; then $(BUILD)/bin/tvsamples $(BUILD)/bin/samples; fi
 
 run: samples
 	bash scripts/run-viewer.sh $(BUILD)/bin

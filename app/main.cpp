@@ -1,6 +1,20 @@
 #include <QApplication>
 
+#include "MDIForm1.h"
+#include "commands.h"
+#include "frmDialog.h"
+#include "modDefine.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    app.setApplicationName("Tarvello");
+    if (!tv::frmDialog_Load(QCoreApplication::applicationDirPath())) return 0;
+    tv::RegisterCommands();
+    tv::MainForm main;
+    tv::MDIForm1 = &main;
+    main.MDIForm_Load();
+    main.show();
+    const int rc = app.exec();
+    tv::MDIForm1 = nullptr;
+    return rc;
 }

@@ -9,6 +9,7 @@
 class QWidget;
 class QPushButton;
 class QFrame;
+class QAction;
 
 namespace tv {
 
@@ -69,6 +70,41 @@ class TableWindowFace {
 
     fpSpread* fpSpread1 = nullptr;  // data grid
     fpSpread* fpSpread2 = nullptr;  // result grid
+};
+
+// A menu item or tool button as the commands switch it. An item whose command is not part of
+// this build stays disabled whatever is asked of it, rather than doing something false.
+class MenuItem {
+  public:
+    MenuItem(QAction* action, bool built) : action_(action), built_(built) {}
+    void SetEnabled(bool on);
+    bool Enabled() const;
+    void SetChecked(bool on);
+    bool Checked() const;
+    void SetCaption(const QString& caption);
+    QString Caption() const;
+    QAction* Action() const { return action_; }
+    bool Built() const { return built_; }
+    void SetBuilt(bool built) { built_ = built; }
+
+  private:
+    QAction* action_;
+    bool built_;
+};
+
+// The main window as the shared routines and data windows reach it: menu items by name,
+// tool buttons by number, the status bar's panel 1 (the merge-window flag), the window menu.
+class MainWindowFace {
+  public:
+    virtual ~MainWindowFace() = default;
+    virtual QWidget* Window() = 0;
+    // The menu item of that name (M_File, MF_Open, MT_AbsTime, ...); fails for an unknown name.
+    virtual MenuItem& Menu(const QString& name) = 0;
+    virtual MenuItem& ToolButton(int index) = 0;  // 1..15
+    virtual QString StatusPanel1() const = 0;
+    virtual void SetStatusPanel1(const QString& text) = 0;
+    virtual bool IsMaximized() const = 0;
+    virtual void MW_Dis_Click(int index) = 0;
 };
 
 }  // namespace tv

@@ -2,6 +2,7 @@
 
 namespace tv {
 
+MainWindowFace* MDIForm1 = nullptr;
 VbArray<GraphWindowFace*> frmObject;
 VbArray<TableWindowFace*> frmDigital;
 int16_t frmNo = 0;

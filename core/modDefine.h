@@ -36,6 +36,9 @@ struct LangTable {
     VbArray<QString> MDIFormText{1, 44};
 };
 
+// The main window, once it is loaded.
+extern MainWindowFace* MDIForm1;
+
 // Window references and the current set.
 extern VbArray<GraphWindowFace*> frmObject;
 extern VbArray<TableWindowFace*> frmDigital;

@@ -19,7 +19,7 @@ class VbArray {
     // are refused, like an empty range, before anything changes.
     void Redim(int64_t lower, int64_t upper) {
         if (upper < lower) Fail("Subscript out of range");
-        std::vector<T> fresh(static_cast<size_t>(upper - lower + 1));
+        std::vector<Cell> fresh(static_cast<size_t>(upper - lower + 1));
         items_.swap(fresh);
         lower_ = lower;
     }
@@ -34,23 +34,25 @@ class VbArray {
     bool Empty() const { return items_.empty(); }
     bool InRange(int64_t i) const { return i >= lower_ && i <= UBound(); }
 
-    T& operator()(int64_t i) { return items_[Index(i)]; }
-    const T& operator()(int64_t i) const { return items_[Index(i)]; }
+    T& operator()(int64_t i) { return items_[Index(i)].value; }
+    const T& operator()(int64_t i) const { return items_[Index(i)].value; }
 
-    // Storage in index order, for bulk work (plotting, tables).
-    const T* data() const { return items_.data(); }
-    T* data() { return items_.data(); }
-    auto begin() { return items_.begin(); }
-    auto end() { return items_.end(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    // Elements in index order.
+    T* begin() { return items_.empty() ? nullptr : &items_.front().value; }
+    T* end() { return begin() + items_.size(); }
+    const T* begin() const { return items_.empty() ? nullptr : &items_.front().value; }
+    const T* end() const { return begin() + items_.size(); }
 
   private:
     size_t Index(int64_t i) const {
         if (!InRange(i)) Fail("Subscript out of range");
         return static_cast<size_t>(i - lower_);
     }
-    std::vector<T> items_;
+    // A cell per element keeps bool elements addressable like any other.
+    struct Cell {
+        T value{};
+    };
+    std::vector<Cell> items_;
     int64_t lower_ = 0;
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+// The viewer's MDI frame: menus, tool bar, status bar and the window sets' child windows.
+#include <QMainWindow>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+#include "faces.h"
+
+class QMdiArea;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace tv {
+
+class MainForm : public QMainWindow, public MainWindowFace {
+    Q_OBJECT
+  public:
+    MainForm();
+    ~MainForm() override;
+
+    // MainWindowFace
+    QWidget* Window() override { return this; }
+    MenuItem& Menu(const QString& name) override;
+    MenuItem& ToolButton(int index) override;
+    QString StatusPanel1() const override;
+    void SetStatusPanel1(const QString& text) override;
+    bool IsMaximized() const override { return isMaximized(); }
+    void MW_Dis_Click(int index) override;
+
+    QMdiArea* MdiArea() const { return mdi_; }
+    // Menu captions and language check marks from the current texts.
+    void ApplyMenuLanguage();
+    // Creates the window sets and loads graph and table windows 1 and 2, hidden.
+    void MDIForm_Load();
+    // Runs the command of a tool button (1..15).
+    void Toolbar_ButtonClick(int index);
+    // Runs the command of a menu item by name, as a click would.
+    void Click(const QString& name);
+
+    // The commands behind the menu items and buttons. Each is registered by the file that
+    // builds it; an item without a registered command stays disabled.
+    using Command = std::function<void(MainForm&)>;
+    static void RegisterCommand(const QString& name, Command command);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& designCaption,
+                     bool enabled = true, bool checkable = false);
+    void BuildMenus();
+    void BuildToolBar();
+    void Run(const QString& name);
+
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QLabel* panel1_ = nullptr;
+    QMap<QString, MenuItem*> items_;
+    std::vector<std::unique_ptr<MenuItem>> owned_;
+    std::vector<MenuItem*> buttons_;  // 1..15 at [0..14]
+    QMap<QString, QMenu*> menus_;
+};
+
+// The last catch of every handler entered from Qt: a failure ends the handler, never the
+// viewer; it is reported in the main window's status bar.
+void Guarded(const QString& where, const std::function<void()>& body);
+
+}  // namespace tv
