@@ -1,0 +1,113 @@
+#include "commondialog.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include "error.h"
+
+namespace tv {
+namespace {
+bool scripted = false;
+std::deque<CommonDialog::Answer>& Answers() {
+    static std::deque<CommonDialog::Answer> a;
+    return a;
+}
+CommonDialog::Answer Next() {
+    if (Answers().empty()) return {};
+    CommonDialog::Answer a = Answers().front();
+    Answers().pop_front();
+    return a;
+}
+}  // namespace
+
+std::deque<CommonDialog>& CommonDialog::Shown() {
+    static std::deque<CommonDialog> shown;
+    return shown;
+}
+
+void CommonDialog::Script(std::deque<Answer> answers) {
+    scripted = true;
+    Answers() = std::move(answers);
+    Shown().clear();
+}
+void CommonDialog::StopScript() {
+    scripted = false;
+    Answers().clear();
+}
+bool CommonDialog::Scripted() { return scripted; }
+
+QString QtFilter(const QString& vbFilter, QString* selected, int index) {
+    const QStringList parts = vbFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QString pattern = parts[i + 1].trimmed();
+        // Qt reads the pattern from the parentheses of the description.
+        description.remove(QRegularExpression("\\s*\\(.*\\)\\s*$"));
+        filters << description + " (" + QString(pattern).replace(';', ' ') + ")";
+    }
+    if (selected && index >= 1 && index <= filters.size()) *selected = filters[index - 1];
+    return filters.join(";;");
+}
+
+void CommonDialog::Chosen(const QString& path) {
+    FileName = path;
+    if (path.isEmpty() && CancelError) Fail("Cancel was selected.");
+}
+
+void CommonDialog::ShowOpen() {
+    if (scripted) {
+        Shown().push_back(*this);
+        Chosen(Next().fileName);
+        return;
+    }
+    QString selected;
+    const QString filter = QtFilter(Filter, &selected, FilterIndex);
+    const QString start = FileName.isEmpty() ? InitDir : QDir(InitDir).filePath(FileName);
+    Chosen(QFileDialog::getOpenFileName(owner_, DialogTitle, start, filter, &selected));
+}
+
+void CommonDialog::ShowSave() {
+    if (scripted) {
+        Shown().push_back(*this);
+        Chosen(Next().fileName);
+        return;
+    }
+    QString selected;
+    const QString filter = QtFilter(Filter, &selected, FilterIndex);
+    const QString start = FileName.isEmpty() ? InitDir : QDir(InitDir).filePath(FileName);
+    Chosen(QFileDialog::getSaveFileName(owner_, DialogTitle, start, filter, &selected));
+}
+
+bool CommonDialog::ShowColor() {
+    if (scripted) {
+        Shown().push_back(*this);
+        const Answer a = Next();
+        if (a.color < 0) return false;
+        Color = a.color;
+        return true;
+    }
+    const QColor c = QColorDialog::getColor(ToQColor(Color), owner_, DialogTitle);
+    if (!c.isValid()) return false;
+    Color = FromQColor(c);
+    return true;
+}
+
+bool CommonDialog::ShowPrinter() {
+    if (scripted) {
+        Shown().push_back(*this);
+        const Answer a = Next();
+        PrinterName = a.fileName;
+        return !a.fileName.isEmpty();
+    }
+    QPrinter printer;
+    QPrintDialog dialog(&printer, owner_);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    PrinterName = printer.printerName();
+    return true;
+}
+
+}  // namespace tv

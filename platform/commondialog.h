@@ -1,0 +1,54 @@
+#pragma once
+// The common dialog: open, save, colour and printer choices, behind a seam that tests script.
+// While answers are scripted, each Show* takes the next answer instead of opening a window;
+// an empty file name (or an invalid colour) stands for Cancel.
+#include <QColor>
+#include <QString>
+#include <deque>
+
+#include "vbcontrols.h"
+
+class QWidget;
+
+namespace tv {
+
+class CommonDialog {
+public:
+    explicit CommonDialog(QWidget* owner = nullptr) : owner_(owner) {}
+
+    // Properties as the commands set them before showing the dialog.
+    QString InitDir;
+    QString FileName;   // in: proposed name; out: the chosen path ("" after Cancel)
+    QString Filter;     // "Text|*.csv|All|*.*"
+    int FilterIndex = 1;
+    QString DialogTitle;
+    VbColor Color = 0;  // colour dialog: in and out
+    bool CancelError = false;  // when set, Cancel fails with "Cancel was selected."
+    QString PrinterName;       // printer dialog: out
+
+    void ShowOpen();
+    void ShowSave();
+    // True when a colour was chosen.
+    bool ShowColor();
+    bool ShowPrinter();
+
+    // The test seam.
+    struct Answer {
+        QString fileName;
+        VbColor color = -1;  // -1 = cancelled
+    };
+    static void Script(std::deque<Answer> answers);
+    static void StopScript();
+    static bool Scripted();
+    // What the shown dialogs were asked: their filters and initial folders.
+    static std::deque<CommonDialog>& Shown();
+
+private:
+    void Chosen(const QString& path);
+    QWidget* owner_;
+};
+
+// The Qt filter text of a filter of the form "description|pattern|description|pattern".
+QString QtFilter(const QString& vbFilter, QString* selected, int index);
+
+}  // namespace tv
