@@ -1,0 +1,195 @@
+#include "envelope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <thread>
+
+namespace tv {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+inline void Take(MinMax& acc, float v) {
+    // Comparisons with NaN are false, so gaps drop out by themselves.
+    if (v < acc.min) acc.min = v;
+    if (v > acc.max) acc.max = v;
+}
+inline void Take(MinMax& acc, const MinMax& b) {
+    if (b.min < acc.min) acc.min = b.min;
+    if (b.max > acc.max) acc.max = b.max;
+}
+
+void BuildFromValues(const float* y, size_t n, size_t b0, size_t b1, MinMax* out) {
+    constexpr size_t F = MinMaxPyramid::kFan;
+    for (size_t b = b0; b < b1; ++b) {
+        const size_t lo = b * F;
+        const size_t hi = std::min(n, lo + F);
+        MinMax m{kInf, -kInf};
+        for (size_t i = lo; i < hi; ++i) Take(m, y[i]);
+        out[b] = m;
+    }
+}
+
+}  // namespace
+
+void MinMaxPyramid::Clear() {
+    y_ = nullptr;
+    n_ = 0;
+    levels_.clear();
+}
+
+void MinMaxPyramid::Build(const float* y, size_t n, int threads) {
+    Clear();
+    y_ = y;
+    n_ = n;
+    if (n <= kFan) return;
+    size_t nb = (n + kFan - 1) / kFan;
+    levels_.emplace_back(nb);
+    MinMax* first = levels_.back().data();
+    threads = std::max(1, std::min<int>(threads, static_cast<int>(nb / 4096) + 1));
+    if (threads == 1) {
+        BuildFromValues(y, n, 0, nb, first);
+    } else {
+        std::vector<std::thread> pool;
+        const size_t per = (nb + threads - 1) / threads;
+        for (int t = 0; t < threads; ++t) {
+            const size_t b0 = t * per, b1 = std::min(nb, b0 + per);
+            if (b0 >= b1) break;
+            pool.emplace_back(BuildFromValues, y, n, b0, b1, first);
+        }
+        for (auto& th : pool) th.join();
+    }
+    while (nb > kFan) {
+        const std::vector<MinMax>& below = levels_.back();
+        const size_t up = (nb + kFan - 1) / kFan;
+        std::vector<MinMax> level(up);
+        for (size_t b = 0; b < up; ++b) {
+            MinMax m{kInf, -kInf};
+            const size_t hi = std::min(nb, (b + 1) * kFan);
+            for (size_t i = b * kFan; i < hi; ++i) Take(m, below[i]);
+            level[b] = m;
+        }
+        levels_.push_back(std::move(level));
+        nb = up;
+    }
+}
+
+MinMax MinMaxPyramid::Range(size_t i0, size_t i1) const {
+    MinMax acc{kInf, -kInf};
+    i1 = std::min(i1, n_);
+    if (i0 >= i1) return acc;
+    // Raw values up to the first whole run on the left and from the last one on the right.
+    size_t lo = i0, hi = i1;
+    size_t loA = std::min(hi, (lo + kFan - 1) / kFan * kFan);
+    for (size_t i = lo; i < loA; ++i) Take(acc, y_[i]);
+    if (loA == hi) return acc;
+    size_t hiA = std::max(loA, hi / kFan * kFan);
+    for (size_t i = hiA; i < hi; ++i) Take(acc, y_[i]);
+    lo = loA / kFan;
+    hi = hiA / kFan;
+    // Then the same at each level, in whole runs of the level below.
+    for (size_t L = 0; L < levels_.size() && lo < hi; ++L) {
+        const std::vector<MinMax>& lev = levels_[L];
+        if (L + 1 == levels_.size()) {
+            for (size_t b = lo; b < hi; ++b) Take(acc, lev[b]);
+            break;
+        }
+        loA = std::min(hi, (lo + kFan - 1) / kFan * kFan);
+        for (size_t b = lo; b < loA; ++b) Take(acc, lev[b]);
+        if (loA == hi) break;
+        hiA = std::max(loA, hi / kFan * kFan);
+        for (size_t b = hiA; b < hi; ++b) Take(acc, lev[b]);
+        lo = loA / kFan;
+        hi = hiA / kFan;
+    }
+    if (levels_.empty())
+        for (size_t i = lo * kFan; i < hi * kFan; ++i) Take(acc, y_[i]);
+    return acc;
+}
+
+size_t MinMaxPyramid::Bytes() const {
+    size_t b = 0;
+    for (const auto& l : levels_) b += l.capacity() * sizeof(MinMax);
+    return b;
+}
+
+bool IsNonDecreasing(const int64_t* x, size_t n) {
+    for (size_t i = 1; i < n; ++i)
+        if (x[i] < x[i - 1]) return false;
+    return true;
+}
+
+std::vector<uint32_t> SortedOrder(const int64_t* x, size_t n) {
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [x](uint32_t a, uint32_t b) { return x[a] < x[b]; });
+    return order;
+}
+
+size_t LowerIndex(const int64_t* x, size_t n, double v) {
+    return static_cast<size_t>(
+        std::lower_bound(x, x + n, v,
+                         [](int64_t a, double b) { return static_cast<double>(a) < b; }) -
+        x);
+}
+
+size_t UpperIndex(const int64_t* x, size_t n, double v) {
+    return static_cast<size_t>(
+        std::upper_bound(x, x + n, v,
+                         [](double a, int64_t b) { return a < static_cast<double>(b); }) -
+        x);
+}
+
+size_t NearestIndex(const int64_t* x, size_t n, double v) {
+    const size_t i = LowerIndex(x, n, v);
+    if (i == 0) return 0;
+    if (i == n) return LowerIndex(x, n, static_cast<double>(x[n - 1]));
+    const double left = v - static_cast<double>(x[i - 1]);
+    const double right = static_cast<double>(x[i]) - v;
+    if (right < left) return i;
+    return LowerIndex(x, n, static_cast<double>(x[i - 1]));  // first of equal values
+}
+
+void EnvelopePoints(const int64_t* x, const float* y, size_t n, const MinMaxPyramid& pyramid,
+                    double xmin, double xmax, int pixels, std::vector<PlotPoint>& out) {
+    out.clear();
+    if (n == 0 || pixels <= 0 || !(xmax >= xmin)) return;
+    const size_t i0 = LowerIndex(x, n, xmin);
+    const size_t i1 = UpperIndex(x, n, xmax);
+    const size_t first = i0 > 0 ? i0 - 1 : i0;
+    const size_t last = i1 < n ? i1 + 1 : i1;
+    if (i1 - i0 <= 2 * static_cast<size_t>(pixels)) {
+        out.reserve(last - first);
+        for (size_t i = first; i < last; ++i)
+            out.push_back({static_cast<double>(x[i]), static_cast<double>(y[i])});
+        return;
+    }
+    out.reserve(2 * static_cast<size_t>(pixels) + 2);
+    if (i0 > 0) out.push_back({static_cast<double>(x[i0 - 1]), static_cast<double>(y[i0 - 1])});
+    const double dx = (xmax - xmin) / pixels;
+    size_t lo = i0;
+    for (int p = 0; p < pixels && lo < i1; ++p) {
+        const size_t edge =
+            p == pixels - 1 ? i1 : lo + LowerIndex(x + lo, i1 - lo, xmin + (p + 1) * dx);
+        if (edge > lo) {
+            const MinMax m = pyramid.Range(lo, edge);
+            const double xc = xmin + (p + 0.5) * dx;
+            if (m.Empty()) {
+                out.push_back({xc, std::numeric_limits<double>::quiet_NaN()});
+            } else {
+                // Enter the column from the side nearer the line so far.
+                const bool maxFirst = !out.empty() && std::isfinite(out.back().y) &&
+                                      out.back().y > (m.min + m.max) / 2;
+                out.push_back({xc, maxFirst ? m.max : m.min});
+                if (m.max != m.min) out.push_back({xc, maxFirst ? m.min : m.max});
+            }
+        }
+        lo = edge;
+    }
+    if (i1 < n) out.push_back({static_cast<double>(x[i1]), static_cast<double>(y[i1])});
+}
+
+}  // namespace tv

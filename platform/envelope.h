@@ -1,0 +1,60 @@
+#pragma once
+// Plot maths of the graph control, kept free of any drawing: a pyramid of {min, max} levels
+// over a series of values, the per-pixel-column envelope drawn from it, and the sorted order
+// of time values that may be out of order.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tv {
+
+struct MinMax {
+    float min;
+    float max;
+    bool Empty() const { return !(min <= max); }  // no number in the range (all gaps)
+};
+
+// {min, max} of every run of 16, 256, 4096, ... values; NaN values are gaps and ignored.
+class MinMaxPyramid {
+  public:
+    static constexpr size_t kFan = 16;
+
+    // Builds every level over y[0..n). threads > 1 splits the finest level across threads.
+    void Build(const float* y, size_t n, int threads = 1);
+    void Clear();
+
+    // Exact {min, max} of y[i0..i1), descending to the coarsest level that fits.
+    MinMax Range(size_t i0, size_t i1) const;
+
+    size_t Size() const { return n_; }
+    size_t Levels() const { return levels_.size(); }
+    size_t Bytes() const;
+
+  private:
+    const float* y_ = nullptr;
+    size_t n_ = 0;
+    std::vector<std::vector<MinMax>> levels_;  // levels_[L][b]: values b*16^(L+1) ..
+};
+
+bool IsNonDecreasing(const int64_t* x, size_t n);
+// Positions of x in ascending order; equal values keep their order.
+std::vector<uint32_t> SortedOrder(const int64_t* x, size_t n);
+
+// Index of the first x >= v / the first x > v in a non-decreasing array.
+size_t LowerIndex(const int64_t* x, size_t n, double v);
+size_t UpperIndex(const int64_t* x, size_t n, double v);
+// The element nearest to v (the first of equals; the left one on a tie); n must be > 0.
+size_t NearestIndex(const int64_t* x, size_t n, double v);
+
+struct PlotPoint {
+    double x;
+    double y;
+};
+
+// The points to draw of a sorted series over [xmin, xmax] at the given pixel width: plain
+// points when there are few per pixel, else per pixel column a min and a max (a NaN where a
+// column holds only gaps). One point beyond each edge is kept so that lines reach the border.
+void EnvelopePoints(const int64_t* x, const float* y, size_t n, const MinMaxPyramid& pyramid,
+                    double xmin, double xmax, int pixels, std::vector<PlotPoint>& out);
+
+}  // namespace tv
