@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "frmDataDigital_1.h"
+#include "frmDataGraph_1.h"
 #include "modDefine.h"
 #include "toolpictures.h"
 
@@ -281,10 +283,37 @@ void MainForm::closeEvent(QCloseEvent* e) {
 namespace tv {
 
 void MainForm::MDIForm_Load() {
+    // The window objects are created once per run; set 3 is created on first use.
+    for (int k = 1; k <= 2; ++k) {
+        graphs_[k - 1] = new frmDataGraph_1(k, mdi_);
+        tables_[k - 1] = new frmDataDigital_1(k, mdi_);
+        frmObject(k) = graphs_[k - 1];
+        frmDigital(k) = tables_[k - 1];
+    }
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub) return;
+        for (int k = 1; k <= 2; ++k) {
+            if (graphs_[k - 1]->SubWindow() == sub)
+                Guarded("Form_Activate", [&] { graphs_[k - 1]->Form_Activate(); });
+            if (tables_[k - 1]->SubWindow() == sub)
+                Guarded("Form_Activate", [&] { tables_[k - 1]->Form_Activate(); });
+        }
+    });
     WinUsed(1) = false;
     WinUsed(2) = false;
     frmNo = 1;
     ApplyMenuLanguage();
+    for (int k = 1; k <= 2; ++k) {
+        graphs_[k - 1]->Load();
+        tables_[k - 1]->Load();
+    }
+}
+
+frmDataGraph_1* MainForm::Graph(int k) const {
+    return graphs_[k - 1];
+}
+frmDataDigital_1* MainForm::Table(int k) const {
+    return tables_[k - 1];
 }
 
 }  // namespace tv

@@ -14,6 +14,9 @@ class QToolBar;
 
 namespace tv {
 
+class frmDataGraph_1;
+class frmDataDigital_1;
+
 class MainForm : public QMainWindow, public MainWindowFace {
     Q_OBJECT
   public:
@@ -30,6 +33,8 @@ class MainForm : public QMainWindow, public MainWindowFace {
     void MW_Dis_Click(int index) override;
 
     QMdiArea* MdiArea() const { return mdi_; }
+    frmDataGraph_1* Graph(int k) const;    // 1, 2
+    frmDataDigital_1* Table(int k) const;  // 1, 2
     // Menu captions and language check marks from the current texts.
     void ApplyMenuLanguage();
     // Creates the window sets and loads graph and table windows 1 and 2, hidden.
@@ -61,6 +66,8 @@ class MainForm : public QMainWindow, public MainWindowFace {
     std::vector<std::unique_ptr<MenuItem>> owned_;
     std::vector<MenuItem*> buttons_;  // 1..15 at [0..14]
     QMap<QString, QMenu*> menus_;
+    frmDataGraph_1* graphs_[2] = {nullptr, nullptr};
+    frmDataDigital_1* tables_[2] = {nullptr, nullptr};
 };
 
 // The last catch of every handler entered from Qt: a failure ends the handler, never the

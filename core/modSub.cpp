@@ -1,0 +1,82 @@
+#include "modSub.h"
+
+#include <QPixmap>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+#include "cwgraph.h"
+#include "fpspread.h"
+#include "modDefine.h"
+
+namespace tv {
+namespace {
+QString currentPrinter;
+constexpr VbColor kGrey = 0xC0C0C0;
+}  // namespace
+
+void LoadLegendIcon(VbLabel* image, const QString& fileName) {
+    QPixmap pix(AppPath + fileName);
+    if (pix.isNull()) Fail("File not found: " + fileName.toStdString());
+    image->setPixmap(pix.scaled(image->size().isEmpty() ? QSize(16, 16) : image->size(),
+                                Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void RangeToolOff(int n) {
+    GraphWindowFace* w = frmObject(n);
+    if (!w) Fail("Object variable not set");
+    w->CWGraph1->Cursors(2).SetVisible(false);
+    w->CWGraph1->Cursors(3).SetVisible(false);
+    LegendChecked(n)(11) = false;
+    w->Label1(2)->setVisible(false);
+    w->Label1(3)->setVisible(false);
+    w->Command2->setVisible(false);
+    w->fpSpread1->setVisible(false);
+    w->Label(11)->SetForeColor(kGrey);
+    LoadLegendIcon(w->Image1(11), "Unchecked.ico");
+    w->CWGraph1->Annotations(2).SetVisible(false);
+    w->CWGraph1->Annotations(3).SetVisible(false);
+}
+
+void CursorToolOff(int n) {
+    GraphWindowFace* w = frmObject(n);
+    if (!w) Fail("Object variable not set");
+    w->CWGraph1->Cursors(1).SetVisible(false);
+    LegendChecked(n)(10) = false;
+    w->Label(10)->SetForeColor(kGrey);
+    LoadLegendIcon(w->Image1(10), "Unchecked.ico");
+    w->CWGraph1->Annotations(1).SetVisible(false);
+}
+
+void SelectPrinter(const QString& deviceName) {
+    for (const QPrinterInfo& p : QPrinterInfo::availablePrinters()) {
+        if (p.printerName().trimmed().toUpper() == deviceName.toUpper()) {
+            currentPrinter = p.printerName();
+            return;
+        }
+    }
+}
+
+QString CurrentPrinterName() {
+    return currentPrinter;
+}
+
+void EndPrintPreview() {
+    try {
+        if (frmNo == 3) return;
+        for (int i = 1; i <= 14; ++i) MDIForm1->ToolButton(i).SetEnabled(true);
+        for (const char* name : {"M_TimeAxis", "M_View", "M_YGrid", "M_XGrid", "M_Window",
+                                 "M_DisplaySet", "MF_Open", "MF_FileInfo"})
+            MDIForm1->Menu(name).SetEnabled(true);
+        GraphWindowFace* w = frmObject(frmNo);
+        w->Show_Legend->setVisible(true);
+        w->PicPrint->setVisible(false);
+        const VbColor back = w->Label3(1)->Caption() == "0" ? 0xE0E0E0 : 0x404040;
+        QPalette p = w->Window()->palette();
+        p.setColor(QPalette::Window, ToQColor(back));
+        w->Window()->setPalette(p);
+        w->Window()->setAutoFillBackground(true);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace tv

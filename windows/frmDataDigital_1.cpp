@@ -1,0 +1,171 @@
+#include "frmDataDigital_1.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "captions.h"
+#include "fpspread.h"
+#include "modDefine.h"
+
+namespace tv {
+namespace {
+
+// Pixels of a design geometry in twips.
+QRect Twips(int left, int top, int width, int height) {
+    auto px = [](int t) { return static_cast<int>(t / kTwipsPerPixel + 0.5f); };
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+}  // namespace
+
+frmDataDigital_1::frmDataDigital_1(int number, QMdiArea* area) : k_(number), area_(area) {
+    setObjectName(ClassName());
+    fpSpread1 = new fpSpread(this);
+    fpSpread1->setObjectName("fpSpread1");
+    fpSpread1->setGeometry(Twips(120, 120, 10020, 9495));
+    frame1_ = new QGroupBox(this);
+    frame1_->setObjectName("Frame1");
+    frame1_->setGeometry(Twips(10200, 120, 4095, 5415));
+    fpSpread2 = new fpSpread(frame1_);
+    fpSpread2->setObjectName("fpSpread2");
+    fpSpread2->setGeometry(Twips(240, 360, 3735, 4815));
+    fpSpread2->SetMaxCols(2);
+    connect(fpSpread1, &fpSpread::KeyFilter, this, [this](int16_t& k) { fpSpread1_KeyFilter(k); });
+    connect(fpSpread2, &fpSpread::KeyFilter, this, [this](int16_t& k) { fpSpread2_KeyFilter(k); });
+    connect(fpSpread1, &fpSpread::NoOpEvent, this, [this] { fpSpread1_NoOpEvent(); });
+    connect(fpSpread1, &fpSpread::RowsSelected, this,
+            [this](int c, int64_t r, int c2, int64_t r2) { fpSpread1_RowsSelected(c, r, c2, r2); });
+    resize(Twips(0, 0, 14500 - 120, 10155 - 400).size());
+    if (area_) {
+        sub_ = area_->addSubWindow(this);
+        sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub_->installEventFilter(this);
+        sub_->hide();
+    }
+}
+
+void frmDataDigital_1::SetFrame1Caption(const QString& caption) {
+    frame1_->setTitle(caption);
+}
+
+void frmDataDigital_1::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    Form_Load();
+}
+
+void frmDataDigital_1::Show() {
+    Load();
+    if (sub_) {
+        sub_->show();
+        area_->setActiveSubWindow(sub_);
+    } else {
+        show();
+    }
+}
+
+void frmDataDigital_1::Unload() {
+    if (!loaded_) return;
+    loaded_ = false;
+    // Unloading discards the grid; the next load rebuilds it from the set's columns.
+    fpSpread1->SetMaxRows(0);
+    fpSpread2->SetMaxRows(0);
+    fpSpread1->SetReadOnly(false);
+    fpSpread2->SetReadOnly(false);
+    if (sub_) sub_->hide();
+}
+
+bool frmDataDigital_1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == sub_ && e->type() == QEvent::Close) {
+        Form_QueryUnload();
+        e->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmDataDigital_1::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (loaded_) Form_Resize();
+}
+
+void frmDataDigital_1::Form_Load() {
+    layout_.SaveSizes(this, {fpSpread1, frame1_, fpSpread2});
+    SetDigitalCaption(k_);
+    if (!FilePath(k_).isEmpty()) {
+        ShowDigitalData();
+        fpSpread1->SetReadOnly(true);
+        fpSpread2->SetReadOnly(true);
+    }
+}
+
+void frmDataDigital_1::Form_Activate() {
+    frmNo = static_cast<int16_t>(k_);
+}
+
+void frmDataDigital_1::Form_QueryUnload() {
+    if (sub_) sub_->hide();
+    Unload();
+}
+
+void frmDataDigital_1::Form_Resize() {
+    layout_.ResizeControls();
+}
+
+void frmDataDigital_1::fpSpread1_RowsSelected(int, int64_t, int, int64_t) {}
+
+void frmDataDigital_1::ShowDigitalData() {
+    try {
+        const WindowData& d = DataRec(k_);
+        fpSpread1->SetMaxRows(RecCount(k_));
+        const QString& model = ModelName(k_);
+        const QString& tag = ChannelTag(k_);
+        const LangTable& L = Lang;
+        QStringList heads;
+        std::vector<const TextColumn*> columns;
+        auto channelHeads = [&](int channels) {
+            for (int ch = 1; ch <= channels; ++ch) {
+                heads << QString("CH%1_").arg(ch) + L.DigitalText(6) << L.DigitalText(7)
+                      << L.DigitalText(8);
+            }
+        };
+        const bool variant = model == "QUL4500-R11" || model == "QUL4500-R12";
+        if (model == "QUL4100" || model == "QUL4200" || model == "QUL4500" || model == "QUL210" ||
+            (variant && !AllChannels(k_))) {  // layout A
+            heads << tag + " " + L.DigitalText(6) << tag + " " + L.DigitalText(7)
+                  << tag + " " + L.DigitalText(8);
+            columns = {&d.PV1, &d.SP1, &d.MV1};
+        } else if (model == "QUL220") {  // B
+            channelHeads(2);
+            columns = {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2};
+        } else if (model == "QUL4100-R7") {  // Z
+            heads << L.DigitalText(6) << L.DigitalText(7) << L.GraphText(21) << L.GraphText(22);
+            columns = {&d.PV1, &d.SP1, &d.MV1, &d.MV2};
+        } else if (model == "QUL4300" || model == "QUL230") {  // C
+            for (int k = 6; k <= 11; ++k) heads << L.DigitalText(k);
+            columns = {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2};
+        } else if (model == "QUL4400" || variant) {  // D, E
+            if (model == "QUL4400")
+                for (int k = 12; k <= 20; ++k) heads << L.DigitalText(k);
+            else
+                channelHeads(3);
+            columns = {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2, &d.PV3, &d.SP3, &d.MV3};
+        } else {
+            return;  // no layout: only the row count
+        }
+        fpSpread1->SetMaxCols(static_cast<int>(columns.size()) + 1);
+        fpSpread1->SetClip("\t" + (QStringList{L.DigitalText(5)} + heads).join('\t'));
+        fpSpread1->SetArray(1, 1, d.Time);
+        int col = 2;
+        for (const TextColumn* c : columns) {
+            if (!c->Sized()) Fail("Subscript out of range");
+            fpSpread1->SetArray(col++, 1, *c);
+        }
+    } catch (const std::exception&) {
+        // Ends here, keeping the columns filled before.
+    }
+}
+
+}  // namespace tv
