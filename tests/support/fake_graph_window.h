@@ -2,7 +2,6 @@
 // A graph window for tests of the shared services: the named controls are real (graph,
 // scroller, grid, labels) and live in a hidden offscreen window; the mouse pointer and the
 // life-cycle calls are recorded.
-#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 #include <QWidget>
@@ -13,19 +12,10 @@
 #include "cwslide.h"
 #include "faces.h"
 #include "fpspread.h"
+#include "test_app.h"
 #include "vbcontrols.h"
 
 namespace tv::test {
-
-// The one QApplication of a test program (offscreen unless the environment says otherwise).
-inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "tv-test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 class FakeGraphWindow : public GraphWindowFace {
   public:

@@ -1,0 +1,127 @@
+#include "csvreader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <limits>
+
+#include "csvdecode.h"
+#include "cwgraph.h"
+#include "cwslide.h"
+#include "error.h"
+#include "modDefine.h"
+#include "modeltable.h"
+
+namespace tv {
+namespace {
+
+// The start time of the file counted last, for the parse that follows.
+DateTime startTime = 0;
+// A load lets window events run; a second load must not begin inside it.
+bool loadRunning = false;
+
+class RunningLoad {
+  public:
+    RunningLoad() { loadRunning = true; }
+    ~RunningLoad() { loadRunning = false; }
+};
+
+void CountRecords(int k, const QString& path) {
+    RecCount(k) = 0;
+    const CsvCount count = CountCsvFile(path);
+    if (count.records > std::numeric_limits<int32_t>::max()) Fail("Overflow");
+    if (!count.found) return;  // the start time of an earlier count stays
+    // A start time that cannot be built fails the count with no records claimed, so the
+    // count never describes columns that were not sized for it.
+    startTime = CsvStartTime(count.firstRecord);
+    RecCount(k) = static_cast<int32_t>(count.records);
+}
+
+void ShowBusy(GraphWindowFace* w, bool busy) {
+    if (!w) return;
+    w->SetMousePointer(busy ? 11 : 0);
+    if (w->Frame1) w->Frame1->setVisible(busy);
+    if (busy && w->Label6) w->Label6->SetCaption(Lang.GraphText(26) + QString(35, '.'));
+}
+
+void ParseRecords(int k, const QString& path) {
+    GraphWindowFace* w = frmObject(k);
+    ShowBusy(w, true);
+    int64_t stored = 0;
+    try {
+        const int v = CsvValueCount(ModelName(k), AllChannels(k));
+        if (v > 0) {
+            WindowData& d = DataRec(k);
+            CsvParseOut out;
+            out.time = d.Time;
+            for (int j = 1; j <= v; ++j) out.slot[static_cast<size_t>(j - 1)] = SlotColumn(d, j);
+            // Window events run at a bounded rate from this thread, never once per line.
+            QElapsedTimer since;
+            since.start();
+            auto yield = [&since] {
+                if (since.elapsed() < 30 || !QCoreApplication::instance()) return;
+                QCoreApplication::processEvents();
+                since.restart();
+            };
+            stored = ParseCsvFile(path, startTime, RecCount(k), v, out, yield).stored;
+        }
+    } catch (const std::exception&) {
+        // The parse ends silently; the records stored before stay.
+    }
+    // The count now says how many records the columns really hold.
+    RecCount(k) = static_cast<int32_t>(stored);
+    ShowBusy(w, false);
+}
+
+void DrawPlots(int k, CWGraph& graph) {
+    WindowData& d = DataRec(k);
+    const int64_t n = RecCount(k);
+    const QString& model = ModelName(k);
+    const int v = CsvValueCount(model, AllChannels(k));
+    if (PlotsFourFiveOnAxis3(model, v)) {
+        graph.Plots(4).SetYAxis(3);
+        graph.Plots(5).SetYAxis(3);
+    }
+    for (int p = 1; p <= v; ++p) graph.Plots(p).PlotXvsY(d.Time, SlotColumn(d, p), n);
+}
+
+}  // namespace
+
+void FuncCountCsvRecords(const QString& path) {
+    CountRecords(frmNo, path);
+}
+
+void FuncParseCsvData(const QString& path) {
+    if (loadRunning) return;
+    RunningLoad guard;
+    ParseRecords(frmNo, path);
+}
+
+void FuncReadCsvFile(CWGraph& graph, const QString& path) {
+    if (loadRunning) return;
+    RunningLoad guard;
+    const int k = frmNo;  // the set this load works on, whatever becomes current meanwhile
+    try {
+        CountRecords(k, path);
+        FuncRedimData();  // nothing has yielded since the start, so frmNo is still k
+        ParseRecords(k, path);
+        const int64_t n = RecCount(k);
+        if (n == 0) return;  // nothing stored: the earlier times and plots stay
+        const WindowData& d = DataRec(k);
+        TimeFirst(k) = d.Time(1);
+        TimeLast(k) = d.Time(n);
+        GraphWindowFace* w = frmObject(k);
+        if (!w || !w->CWGraph1 || !w->CWSlide7) Fail("Object variable not set");
+        w->CWGraph1->Axes(1).SetMinMax(static_cast<double>(TimeFirst(k)),
+                                       static_cast<double>(TimeLast(k)));
+        w->CWSlide7->Axis().SetMinimum(static_cast<double>(d.Time(1)));
+        w->CWSlide7->Axis().SetMaximum(static_cast<double>(d.Time(n)));
+        graph.SetChartLength(n);
+        graph.ClearData();
+        DrawPlots(k, graph);
+    } catch (const std::exception&) {
+        // Silent: the steps done before stay done.
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "csvdecode.h"
+#include "csvreader.h"
+#include "fake_graph_window.h"
+#include "modDefine.h"
+
+namespace tv {
+namespace {
+
+TEST(CsvLines, ShapesOfLines) {
+    struct Case {
+        const char* line;
+        CsvLineKind kind;
+    } cases[] = {
+        {"; QUL4500", CsvLineKind::Header},
+        {";2024-03-05 14:07:09,1,2,3", CsvLineKind::Header},
+        {"", CsvLineKind::Blank},
+        {"     ", CsvLineKind::Blank},
+        {"2024-03-05 14:07:09,25.3,25.0,40", CsvLineKind::Record},
+        {"  2024-03-05 14:07:09  , 25.3", CsvLineKind::Record},
+        {"2024-03-05 14:07:09", CsvLineKind::Record},        // no value field: a record
+        {"TIME,PV,SP,MV", CsvLineKind::Other},               // title line
+        {"2024-03-05 14:07:0,1,2,3", CsvLineKind::Other},    // 18 characters
+        {"2024-03-05 14:07:090,1,2,3", CsvLineKind::Other},  // 20 characters
+        {"\t2024-03-05 14:07:09,1", CsvLineKind::Other},     // a tab is no blank
+        {"2024-02-30 25:61:61,1", CsvLineKind::Record},      // length alone decides
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClassifyCsvLine(c.line), c.kind) << c.line;
+}
+
+TEST(CsvLines, TimeFields) {
+    DateTime t = 0;
+    ASSERT_TRUE(ParseCsvTime("2024-03-05 14:07:09", t));
+    EXPECT_EQ(t, MakeDateTime(2024, 3, 5, 14, 7, 9));
+    ASSERT_TRUE(ParseCsvTime("2024/02/29 00:00:00", t));
+    EXPECT_EQ(t, MakeDateTime(2024, 2, 29, 0, 0, 0));
+    for (const char* bad : {"2023-02-29 00:00:00", "2024-13-01 00:00:00", "2024-00-10 00:00:00",
+                            "2024-01-01 24:00:00", "2024-01-01 10:60:00", "2024-01-01 10:00:60",
+                            "2024-01-0a 10:00:00", "0099-01-01 10:00:00", "2024-01/01 10:00:00",
+                            "abcdefghijklmnopqrs"})
+        EXPECT_FALSE(ParseCsvTime(bad, t)) << bad;
+}
+
+TEST(CsvLines, StartTimeByPosition) {
+    EXPECT_EQ(CsvStartTime("2024-03-05 14:07:09,1,2,3"), MakeDateTime(2024, 3, 5, 14, 7, 9));
+    // Month 13 and day 0 roll over as the platform's date building does.
+    EXPECT_EQ(CsvStartTime("2024-13-00 00:00:00,1"), MakeDateTime(2024, 12, 31, 0, 0, 0));
+    // Positions count from the line's first character, blanks included.
+    EXPECT_EQ(CsvStartTime(" 2024-03-05 14:07:09,1"), MakeDateTime(201, 11, 30, 1, 0, 0));
+    EXPECT_THROW(CsvStartTime("0000-00-00 00:00:00,1"), RuntimeError);
+}
+
+// A set with its graph window and a temporary folder for the files.
+class CsvLoad : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSharedState();
+        frmObject(1) = &window;
+        frmNo = 1;
+        Lang.GraphText(26) = "Reading";
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetSharedState(); }
+
+    QString Write(const std::string& name, const std::string& bytes) {
+        const QString path = dir.filePath(QString::fromStdString(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    void Open(const QString& model, bool all, const char* channel) {
+        ModelName(1) = model;
+        AllChannels(1) = all;
+        window.Label3(5)->SetCaption(channel);
+    }
+    void Load(const QString& path) { FuncReadCsvFile(window.Graph(), path); }
+    std::string Text(int slot, int64_t i) {
+        return std::string(SlotColumn(DataRec(1), slot).Text(i));
+    }
+
+    test::FakeGraphWindow window{1};
+    QTemporaryDir dir;
+};
+
+const char* kHead = "; QUL4500\r\n;\r\n";
+
+TEST_F(CsvLoad, SkipsHeadersBlanksAndOtherLinesAndKeepsTexts) {
+    Open("QUL4500", true, "0");
+    const std::string file = std::string(kHead) +
+                             "TIME,PV,SP,MV\r\n"
+                             "2024-03-05 10:00:00, 25.3,25.0,40,1,2,3,4,5,6,extra\r\n"
+                             "\r\n"
+                             "   \r\n"
+                             "; a comment\r\n"
+                             "2024-03-05 10:00:0,9,9,9,9,9,9,9,9,9\r\n"
+                             "2024-03-05 10:00:011,9,9,9,9,9,9,9,9,9\r\n"
+                             "2024-03-05 10:00:01,abc,,x,4,5,6,7,8,9\r\n"
+                             "2024-03-05 09:59:59,1,2,3,4,5,6,7,8,9";  // no line end
+    Load(Write("a.csv", file));
+    ASSERT_EQ(RecCount(1), 3);
+    EXPECT_EQ(TimeFirst(1), MakeDateTime(2024, 3, 5, 10, 0, 0));
+    EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 9, 59, 59));  // file order, not latest
+    EXPECT_EQ(Text(1, 1), " 25.3");
+    EXPECT_EQ(Text(9, 1), "6");  // fields beyond the nine values are ignored
+    EXPECT_EQ(Text(1, 2), "abc");
+    EXPECT_EQ(Text(2, 2), "");
+    CWGraph& g = window.Graph();
+    EXPECT_EQ(g.Axes(1).Minimum(), TimeFirst(1));
+    EXPECT_EQ(g.Axes(1).Maximum(), TimeLast(1));
+    EXPECT_EQ(window.CWSlide7->Axis().Minimum(), TimeFirst(1));
+    EXPECT_EQ(window.CWSlide7->Axis().Maximum(), TimeLast(1));
+    EXPECT_EQ(g.ChartLength(), 3);
+    EXPECT_EQ(window.pointers, (std::vector<int>{11, 0}));
+    EXPECT_FALSE(window.BusyShown());
+    EXPECT_EQ(window.Label6->Caption(), "Reading" + QString(35, '.'));
+}
+
+TEST_F(CsvLoad, PlotsByModel) {
+    struct Case {
+        const char* model;
+        bool all;
+        const char* channel;
+        int plots;
+        int axisOfPlot4;
+    } cases[] = {
+        {"QUL4500", true, "0", 9, 3},  {"QUL4500", false, "2", 3, 2}, {"QUL230", false, "0", 6, 2},
+        {"QUL4400", false, "0", 9, 3}, {"QUL4200", false, "0", 3, 2},
+    };
+    const std::string file = std::string(kHead) +
+                             "2024-03-05 10:00:00,1,2,3,4,5,6,7,8,9\r\n"
+                             "2024-03-05 10:00:01,1,2,3,4,5,6,7,8,9\r\n";
+    const QString path = Write("m.csv", file);
+    for (const Case& c : cases) {
+        test::FakeGraphWindow w(1);
+        frmObject(1) = &w;
+        ModelName(1) = c.model;
+        AllChannels(1) = c.all;
+        w.Label3(5)->SetCaption(c.channel);
+        FuncReadCsvFile(w.Graph(), path);
+        ASSERT_EQ(RecCount(1), 2) << c.model;
+        for (int p = 1; p <= 9; ++p)
+            EXPECT_EQ(w.Graph().Plots(p).PointCount(), p <= c.plots ? 2 : 0) << c.model << p;
+        EXPECT_EQ(w.Graph().Plots(4).YAxis(), c.axisOfPlot4) << c.model;
+        EXPECT_EQ(w.Graph().Plots(5).YAxis(), c.axisOfPlot4) << c.model;
+    }
+    frmObject(1) = &window;
+}
+
+TEST_F(CsvLoad, BadRecordEndsTheParseWithTheRecordsBefore) {
+    const std::string good = std::string(kHead) +
+                             "2024-03-05 10:00:00,1,2,3\r\n"
+                             "2024-03-05 10:00:05,4,5,6\r\n";
+    struct Case {
+        const char* name;
+        const char* third;
+    } cases[] = {
+        {"too few fields", "2024-03-05 10:00:10,7,8\r\n"},
+        {"not a date", "2024-02-30 10:00:10,7,8,9\r\n"},
+        {"past 32-bit seconds", "2094-03-05 10:00:10,7,8,9\r\n"},
+        {"no value at all", "2024-03-05 10:00:10\r\n"},
+    };
+    for (const Case& c : cases) {
+        Open("QUL4200", false, "0");
+        window.pointers.clear();
+        Load(Write("bad.csv", good + c.third + "2024-03-05 10:00:15,1,1,1\r\n"));
+        EXPECT_EQ(RecCount(1), 2) << c.name;
+        EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 10, 0, 5)) << c.name;
+        EXPECT_EQ(window.Graph().Axes(1).Maximum(), TimeLast(1)) << c.name;
+        EXPECT_EQ(window.Graph().Plots(1).PointCount(), 2) << c.name;
+        EXPECT_EQ(Text(3, 2), "6") << c.name;
+        EXPECT_EQ(window.pointers, (std::vector<int>{11, 0})) << c.name;
+        EXPECT_FALSE(window.BusyShown()) << c.name;
+    }
+}
+
+TEST_F(CsvLoad, OneRecordGivesOneTime) {
+    Open("QUL4200", false, "0");
+    Load(Write("one.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));
+    EXPECT_EQ(RecCount(1), 1);
+    EXPECT_EQ(TimeFirst(1), TimeLast(1));
+    EXPECT_EQ(window.Graph().Axes(1).Minimum(), window.Graph().Axes(1).Maximum());
+}
+
+TEST_F(CsvLoad, FilesWithoutRecordsLeaveTheEarlierLoad) {
+    Open("QUL4200", false, "0");
+    Load(Write("ok.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"
+                                              "2024-03-05 10:00:05,4,5,6\r\n"));
+    ASSERT_EQ(RecCount(1), 2);
+    std::string garbage(200000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 256);
+    const std::vector<std::pair<const char*, QString>> files = {
+        {"empty", Write("empty.csv", "")},
+        {"headers only", Write("h.csv", std::string(kHead) + "TIME,PV,SP,MV\r\n\r\n")},
+        {"binary", Write("bin.csv", garbage)},
+        {"one long line", Write("long.csv", std::string(3 << 20, 'x') + "\r\n")},
+        {"missing", dir.filePath("none.csv")},
+    };
+    for (const auto& [name, path] : files) {
+        Load(path);
+        EXPECT_EQ(RecCount(1), 0) << name;
+        EXPECT_EQ(DataRec(1).Time.UBound(), 2) << name;
+        EXPECT_EQ(Text(1, 2), "4") << name;
+        EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 10, 0, 5)) << name;
+        EXPECT_EQ(window.Graph().Plots(1).PointCount(), 2) << name;
+    }
+}
+
+TEST_F(CsvLoad, FirstRecordBadStoresNothingAndKeepsTheTimes) {
+    Open("QUL4200", false, "0");
+    Load(Write("ok.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));
+    ASSERT_EQ(RecCount(1), 1);
+    Load(Write("bad.csv", std::string(kHead) + "2024-03-05 10:00:00,1\r\n"));
+    EXPECT_EQ(RecCount(1), 0);
+    EXPECT_EQ(TimeFirst(1), MakeDateTime(2024, 3, 5, 10, 0, 0));
+    // A first record line whose start time cannot be built claims no records either.
+    Load(Write("zero.csv", std::string(kHead) + "0000-00-00 00:00:00,1,2,3\r\n"));
+    EXPECT_EQ(RecCount(1), 0);
+}
+
+TEST_F(CsvLoad, SecondLoadCannotStartInsideTheFirst) {
+    Open("QUL4200", false, "0");
+    const QString other = Write("other.csv", std::string(kHead) + "2030-01-01 00:00:00,9,9,9\r\n");
+    int nested = 0;
+    // The busy text is written while the load runs; a load begun from there returns at once.
+    QObject::connect(window.Label6, &VbLabel::Change, [&] {
+        ++nested;
+        FuncReadCsvFile(window.Graph(), other);
+    });
+    Load(Write("first.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(TimeFirst(1), MakeDateTime(2024, 3, 5, 10, 0, 0));
+}
+
+TEST_F(CsvLoad, LargeFileAcrossBlocksMatchesALineByLineReading) {
+    Open("QUL4300", false, "0");
+    std::string file = kHead;
+    std::vector<std::string> pv, mv2;
+    const DateTime t0 = MakeDateTime(2024, 1, 1, 0, 0, 0);
+    const int n = 400000;  // some 26 MB: several read blocks and parts
+    for (int i = 0; i < n; ++i) {
+        const CivilTime c = ToCivil(t0 + i);
+        char line[160];
+        pv.push_back(std::to_string(i % 1000) + "." + std::to_string(i % 7));
+        mv2.push_back(i % 97 == 0 ? " " : std::to_string(i));
+        snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d,%s,2.5,3,4,5,%s\r\n", c.year,
+                 c.month, c.day, c.hour, c.minute, c.second, pv.back().c_str(), mv2.back().c_str());
+        file += line;
+        if (i % 50000 == 0) file += "; marker\r\n\r\n";
+    }
+    Load(Write("big.csv", file));
+    ASSERT_EQ(RecCount(1), n);
+    EXPECT_EQ(TimeLast(1), t0 + n - 1);
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(DataRec(1).Time(i), t0 + i - 1) << i;
+        ASSERT_EQ(Text(1, i), pv[static_cast<size_t>(i - 1)]) << i;
+        ASSERT_EQ(Text(6, i), mv2[static_cast<size_t>(i - 1)]) << i;
+    }
+    EXPECT_EQ(window.Graph().Plots(6).PointCount(), n);
+}
+
+}  // namespace
+}  // namespace tv
