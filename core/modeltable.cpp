@@ -73,16 +73,27 @@ bool PlotsFourFiveOnAxis3(const QString& code, int valueCount) {
 }
 
 QStringList ExportValueNames(const QString& code, int valueCount) {
-    const Family f = FamilyOf(code);
-    if (f == Family::TempHumidity) return {"TPV", "TSP", "TMV", "HPV", "HSP", "HMV"};
-    if (f == Family::ThreeZone)
-        return {"Hi.PV", "Hi.SP", "Hi.MV", "Exp.PV", "Exp.SP", "Exp.MV", "Lo.PV", "Lo.SP", "Lo.MV"};
-    if (f == Family::FourValue) return {"PV", "SP", "VALUE3", "VALUE4"};
-    if (valueCount <= 3) return QStringList{"PV", "SP", "MV"}.mid(0, valueCount);
-    QStringList names;
-    for (int ch = 1; ch <= (valueCount + 2) / 3; ++ch)
-        for (const char* v : {"PV", "SP", "MV"}) names << QString("CH%1_%2").arg(ch).arg(v);
-    return names.mid(0, valueCount);
+    static const QStringList oneChannel{"PV", "SP", "MV"};
+    static const QStringList channels{"CH1_PV", "CH1_SP", "CH1_MV", "CH2_PV", "CH2_SP",
+                                      "CH2_MV", "CH3_PV", "CH3_SP", "CH3_MV"};
+    switch (FamilyOf(code)) {
+        case Family::TempHumidity:
+            return {"TPV", "TSP", "TMV", "HPV", "HSP", "HMV"};
+        case Family::ThreeZone:
+            return {"Hi.PV",  "Hi.SP", "Hi.MV", "Exp.PV", "Exp.SP",
+                    "Exp.MV", "Lo.PV", "Lo.SP", "Lo.MV"};
+        case Family::FourValue:
+            // The two further values are outputs, as the legend names them.
+            return {"PV", "SP", "MV1", "MV2"};
+        case Family::TwoChannel:
+        case Family::ThreeChannel:
+        case Family::Dat220:
+            return valueCount <= 3 ? oneChannel : channels.mid(0, valueCount);
+        default:
+            // One channel: a tagged file, the three-channel variants, QUL210, and the three
+            // values that the LOG reader reads for a code it does not know.
+            return oneChannel;
+    }
 }
 
 void FuncRedimData() {

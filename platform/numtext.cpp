@@ -1,5 +1,6 @@
 #include "numtext.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,20 +87,65 @@ QString FormatNumber(double x, std::string_view pattern) {
 }
 
 int ValueText15(double x, char* out, int capacity) {
+    // std::to_chars, unlike printf, never follows the C locale's decimal separator (a GUI
+    // program runs with the user's locale set).
     if (x == 0.0) x = 0.0;  // no "-0"
-    int n = std::snprintf(out, capacity, "%.15g", x);
-    if (n <= 0 || n >= capacity) return 0;
-    // %g may choose an exponent for very large or small values; keep it as a plain number
-    // where that stays short, as the value texts are read back by "the number at the start".
-    if (std::memchr(out, 'e', n) != nullptr) {
-        const double ax = std::fabs(x);
-        if (ax >= 1e-5 && ax < 1e15) {
-            n = std::snprintf(out, capacity, "%.15f", x);
-            if (n <= 0 || n >= capacity) return 0;
-            while (n > 0 && out[n - 1] == '0') --n;
-            if (n > 0 && out[n - 1] == '.') --n;
-        }
+    char sci[40];
+    if (!std::isfinite(x)) {
+        const auto r = std::to_chars(sci, sci + sizeof sci, x);
+        const int n = static_cast<int>(r.ptr - sci);
+        if (n >= capacity) return 0;
+        std::memcpy(out, sci, n);
+        return n;
     }
+    // The shortest round-trip digits equal the 15-digit rounding whenever they are at most 15
+    // digits long; otherwise round to 15.
+    auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+    const char* e = static_cast<const char*>(std::memchr(sci, 'e', r.ptr - sci));
+    const auto mantissaLength = e - sci - (x < 0);  // "d" or "d.ddd"
+    if (mantissaLength > 16) {                      // more than 15 digits
+        r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+        e = static_cast<const char*>(std::memchr(sci, 'e', r.ptr - sci));
+    }
+    char digits[20];
+    int nd = 0;
+    for (const char* p = sci + (x < 0); p < e; ++p)
+        if (*p != '.') digits[nd++] = *p;
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    int exp10 = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp10);
+
+    char buf[48];
+    int n = 0;
+    if (x < 0) buf[n++] = '-';
+    if (exp10 >= -5 && exp10 <= 14) {
+        if (exp10 < 0) {
+            buf[n++] = '0';
+            buf[n++] = '.';
+            for (int z = 0; z < -exp10 - 1; ++z) buf[n++] = '0';
+            for (int i = 0; i < nd; ++i) buf[n++] = digits[i];
+        } else {
+            for (int i = 0; i <= exp10; ++i) buf[n++] = i < nd ? digits[i] : '0';
+            if (nd > exp10 + 1) {
+                buf[n++] = '.';
+                for (int i = exp10 + 1; i < nd; ++i) buf[n++] = digits[i];
+            }
+        }
+    } else {
+        buf[n++] = digits[0];
+        if (nd > 1) {
+            buf[n++] = '.';
+            for (int i = 1; i < nd; ++i) buf[n++] = digits[i];
+        }
+        buf[n++] = 'e';
+        buf[n++] = exp10 < 0 ? '-' : '+';
+        const int a = exp10 < 0 ? -exp10 : exp10;
+        if (a >= 100) buf[n++] = static_cast<char>('0' + a / 100);
+        buf[n++] = static_cast<char>('0' + a / 10 % 10);
+        buf[n++] = static_cast<char>('0' + a % 10);
+    }
+    if (n >= capacity) return 0;
+    std::memcpy(out, buf, n);
     return n;
 }
 

@@ -1,0 +1,217 @@
+#include "export.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QLocale>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "binaryfile.h"
+#include "codepage.h"
+#include "log.h"
+#include "logreader.h"
+#include "modDefine.h"
+#include "modeltable.h"
+#include "numtext.h"
+
+namespace tv {
+namespace {
+
+const char* const kPlaceTag = "in Project1.modFunc_Quv.FuncWriteExcelFile ";
+constexpr int64_t kWindowRecords = 1 << 18;  // records formatted before they are written
+
+// The regional general date of GeneralDateText, with the date text kept while the day stays
+// the same (records come in time order). One per thread.
+class DateTextWriter {
+  public:
+    explicit DateTextWriter(const QLocale& locale, const QString& timePattern)
+        : locale_(locale), timePattern_(timePattern) {}
+
+    void Append(DateTime t, std::string& out) {
+        const int64_t day =
+            t >= 0 ? t / kSecondsPerDay : -((-t + kSecondsPerDay - 1) / kSecondsPerDay);
+        const int64_t secs = t - day * kSecondsPerDay;
+        const QDateTime q = ToQDateTime(t);
+        if (day == 0) {
+            AppendText(locale_.toString(q.time(), timePattern_), out);
+            return;
+        }
+        if (day != day_) {
+            day_ = day;
+            date_ = ToSystemBytes(locale_.toString(q.date(), QLocale::ShortFormat)).toStdString();
+        }
+        out += date_;
+        if (secs == 0) return;
+        out += ' ';
+        AppendText(locale_.toString(q.time(), timePattern_), out);
+    }
+
+  private:
+    static void AppendText(const QString& text, std::string& out) {
+        const QByteArray bytes = ToSystemBytes(text);
+        out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    QLocale locale_;
+    QString timePattern_;
+    int64_t day_ = INT64_MIN;
+    std::string date_;
+};
+
+void Line(const ExportSink& sink, const QString& text) {
+    const QByteArray bytes = ToSystemBytes(text) + "\r\n";
+    sink(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+// Formats records [0, count) window by window, chunks in parallel, and hands the text to the
+// sink in record order. format(writer, record, out) returns false at a record it cannot write;
+// the records before it are still written.
+template <class Format>
+bool WriteRecords(int64_t count, const ExportSink& sink, Format format) {
+    const QLocale locale = QLocale::system();
+    const QString timePattern = LongTimePattern();
+    for (int64_t from = 0; from < count; from += kWindowRecords) {
+        const int64_t n = std::min(kWindowRecords, count - from);
+        const int chunks = ChunkCount(n);
+        std::vector<std::string> texts(static_cast<size_t>(chunks));
+        std::vector<char> stopped(static_cast<size_t>(chunks), 0);
+        ParallelChunks(n, [&](int chunk, int64_t first, int64_t last) {
+            DateTextWriter writer(locale, timePattern);
+            std::string& out = texts[static_cast<size_t>(chunk)];
+            out.reserve(static_cast<size_t>(last - first) * 64);
+            for (int64_t r = from + first; r < from + last; ++r) {
+                if (!format(writer, r, out)) {
+                    stopped[static_cast<size_t>(chunk)] = 1;
+                    return;
+                }
+            }
+        });
+        for (int c = 0; c < chunks; ++c) {
+            sink(texts[static_cast<size_t>(c)]);
+            if (stopped[static_cast<size_t>(c)]) return false;
+        }
+    }
+    return true;
+}
+
+// The export target: refused when it is the source file itself, else created anew.
+class TargetFile {
+  public:
+    TargetFile(const QString& source, const QString& target) : file_(target) {
+        if (SameFile(source, target)) Fail("The export target is the source file");
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail("Path/File access error");
+    }
+    ExportSink Sink() {
+        return [this](std::string_view text) {
+            if (file_.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size()))
+                Fail("Device I/O error");
+        };
+    }
+
+  private:
+    static bool SameFile(const QString& a, const QString& b) {
+        if (a.isEmpty() || b.isEmpty()) return false;
+        struct stat sa {
+        }, sb{};
+        if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
+        if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+    QFile file_;
+};
+
+}  // namespace
+
+QString ExportTitle(const QString& model, bool tagSet, bool fromDat) {
+    const int n = fromDat ? (model == "QUL220" ? 6 : 3) : LogValueCount(model, tagSet);
+    return "TIME," + ExportValueNames(model, n).join(',');
+}
+
+QString ExportLogLines(std::string_view bytes, const QString& model, bool tagSet, DateTime base,
+                       const ExportSink& sink) {
+    // The header fields as stored; a file too short for them gets them padded with blanks.
+    for (int field = 0; field < 2; ++field) {
+        std::string line(kLogFieldSize, ' ');
+        const size_t from = static_cast<size_t>(field) * kLogFieldSize;
+        if (bytes.size() > from) bytes.substr(from, kLogFieldSize).copy(line.data(), kLogFieldSize);
+        line += "\r\n";
+        sink(line);
+    }
+    Line(sink, ExportTitle(model, tagSet, false));
+
+    const int values = LogValueCount(model, tagSet);
+    const int size = LogRecordSize(model, tagSet);
+    const int64_t count = LogRecordCount(bytes.size(), size);
+    const char* records = bytes.data() + kLogHeaderSize;
+    const bool whole =
+        WriteRecords(count, sink, [&](DateTextWriter& writer, int64_t r, std::string& out) {
+            const char* p = records + r * size;
+            const DateTime t = base + ReadI32(p);
+            if (!InDateRange(t)) return false;
+            writer.Append(t, out);
+            char text[40];
+            for (int j = 0; j < values; ++j) {
+                out += ',';
+                out.append(text, static_cast<size_t>(
+                                     ValueText15(ReadF64(p + 4 + 8 * j), text, sizeof text)));
+            }
+            out += "\r\n";
+            return true;
+        });
+    return whole ? QString() : QString("Invalid procedure call or argument");
+}
+
+QString ExportColumnLines(const QString& model, const ExportColumns& columns,
+                          const ExportSink& sink) {
+    Line(sink, ExportTitle(model, false, true));
+    // Records beyond a column's end cannot be written; the ones before still are.
+    int64_t limit = std::min(columns.count, columns.time->UBound());
+    for (int j = 0; j < columns.valueCount; ++j)
+        limit = std::min(limit, columns.values[j]->UBound());
+    const bool whole =
+        WriteRecords(limit, sink, [&](DateTextWriter& writer, int64_t r, std::string& out) {
+            const int64_t i = r + 1;
+            writer.Append((*columns.time)(i), out);
+            for (int j = 0; j < columns.valueCount; ++j) {
+                out += ',';
+                out += columns.values[j]->Text(i);
+            }
+            out += "\r\n";
+            return true;
+        });
+    if (!whole || limit < columns.count) return "Subscript out of range";
+    return {};
+}
+
+void FuncWriteExcelFile(const QString& source, const QString& target) {
+    const int k = frmNo;
+    try {
+        const DateTime base = LogBaseTime(FilePath(k));
+        const FileBytes bytes = ReadWholeFile(source);
+        TargetFile out(source, target);
+        const QString failure =
+            ExportLogLines(bytes.View(), ModelName(k), !ChannelTag(k).isEmpty(), base, out.Sink());
+        if (!failure.isEmpty()) Fail(failure.toStdString());
+    } catch (const RuntimeError& e) {
+        WriteLog(QString::fromStdString(e.Description()) + kPlaceTag);
+    }
+}
+
+void FuncWriteExcelFileMem(const QString& source, const QString& target) {
+    const int k = frmNo;
+    try {
+        TargetFile out(source, target);
+        const WindowData& d = DataRec(k);
+        const bool two = ModelName(k) == "QUL220";
+        const ExportColumns columns{
+            &d.Time, {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2}, two ? 6 : 3, RecCount(k)};
+        const QString failure = ExportColumnLines(ModelName(k), columns, out.Sink());
+        if (!failure.isEmpty()) Fail(failure.toStdString());
+    } catch (const RuntimeError& e) {
+        WriteLog(QString::fromStdString(e.Description()) + kPlaceTag);
+    }
+}
+
+}  // namespace tv
