@@ -291,7 +291,8 @@ void MainForm::MDIForm_Load() {
         frmDigital(k) = tables_[k - 1];
     }
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (!sub) return;
+        // Only a shown window becomes active; the area may pick a hidden one by itself.
+        if (!sub || !sub->isVisible()) return;
         for (int k = 1; k <= 2; ++k) {
             if (graphs_[k - 1]->SubWindow() == sub)
                 Guarded("Form_Activate", [&] { graphs_[k - 1]->Form_Activate(); });

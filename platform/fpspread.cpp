@@ -118,7 +118,7 @@ class SpreadModel : public QAbstractTableModel {
   public:
     struct Source {
         std::shared_ptr<const TextStore> text;
-        std::shared_ptr<const std::vector<DateTime>> time;
+        std::shared_ptr<const BigVector<DateTime>> time;
         int64_t firstRow = 1;
         int64_t overrides = 0;  // cells of this column set by text
     };
@@ -293,7 +293,9 @@ void fpSpread::SetClip(const QString& clip) {
         if (r > 0 && line.startsWith('\n')) line.remove(0, 1);
         const QStringList fields = line.split(QChar('\t'));
         for (int c = 0; c < fields.size(); ++c) {
-            if (c > model_->maxCols || r > model_->maxRows) continue;
+            // Heads are kept whatever the current size (they are often set before it);
+            // data cells only inside it.
+            if (r > 0 && c > 0 && (c > model_->maxCols || r > model_->maxRows)) continue;
             if (r == 0 && c == 0)
                 model_->corner = fields[c];
             else if (r == 0)
