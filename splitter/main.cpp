@@ -1,6 +1,5 @@
-#include <QApplication>
+#include "splitter_main.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    return ostrand::SplitterMain(argc, argv);
 }

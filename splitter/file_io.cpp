@@ -1,0 +1,171 @@
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "split_error.h"
+
+namespace ostrand {
+
+void FailOnFile(int error_number, const std::string& path) {
+    const std::string description = std::string(std::strerror(error_number)) + ": '" + path + "'";
+    const bool refused = error_number == EACCES || error_number == EPERM;
+    throw SplitError(refused ? SplitError::Kind::AccessRefused : SplitError::Kind::Other,
+                     description);
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) FailOnFile(errno, path);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        FailOnFile(err, path);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        FailOnFile(EISDIR, path);
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+size_t InputFile::ReadAt(uint64_t offset, char* dst, size_t n) const {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            FailOnFile(errno, path_);
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+bool InputFile::IsSameFile(int other_fd) const {
+    struct stat st {};
+    if (::fstat(other_fd, &st) != 0) return false;
+    return st.st_dev == device_ && st.st_ino == inode_;
+}
+
+OutputFile OutputFile::Create(const std::string& path, const InputFile& input) {
+    // Opened without truncation first: a piece name that leads to the input (a link) must not
+    // empty it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) FailOnFile(errno, path);
+    OutputFile out(path, fd);
+    if (input.IsSameFile(fd)) {
+        ::close(out.fd_);
+        out.fd_ = -1;
+        Fail("the piece would overwrite the input file: '" + path + "'");
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        out.Discard();
+        FailOnFile(err, path);
+    }
+    return out;
+}
+
+OutputFile OutputFile::Append(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) FailOnFile(errno, path);
+    return OutputFile(path, fd);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      kernel_copy_(other.kernel_copy_) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+        kernel_copy_ = other.kernel_copy_;
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::Write(const char* data, size_t n) {
+    while (n > 0) {
+        const ssize_t put = ::write(fd_, data, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            FailOnFile(errno, path_);
+        }
+        data += put;
+        n -= static_cast<size_t>(put);
+    }
+}
+
+void OutputFile::CopyFrom(const InputFile& input, uint64_t offset, uint64_t length) {
+    auto changed = [&] {
+        Fail("the input file changed while it was split: '" + input.path() + "'");
+    };
+    while (kernel_copy_ && length > 0) {
+        loff_t from = static_cast<loff_t>(offset);
+        const ssize_t put = ::copy_file_range(input.fd(), &from, fd_, nullptr, length, 0);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            // File systems that cannot copy in the kernel get the plain loop below.
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                errno == EBADF) {
+                kernel_copy_ = false;
+                break;
+            }
+            FailOnFile(errno, path_);
+        }
+        if (put == 0) changed();
+        offset += static_cast<uint64_t>(put);
+        length -= static_cast<uint64_t>(put);
+    }
+    if (length == 0) return;
+    std::vector<char> buffer(std::min<uint64_t>(length, 1u << 20));
+    while (length > 0) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
+        const size_t got = input.ReadAt(offset, buffer.data(), want);
+        if (got < want) changed();
+        Write(buffer.data(), got);
+        offset += got;
+        length -= got;
+    }
+}
+
+void OutputFile::Close() {
+    if (fd_ < 0) return;
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR) FailOnFile(errno, path_);
+}
+
+void OutputFile::Discard() noexcept {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    RemoveQuietly(path_);
+}
+
+void RemoveQuietly(const std::string& path) noexcept {
+    ::unlink(path.c_str());
+}
+
+}  // namespace ostrand

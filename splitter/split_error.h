@@ -1,0 +1,28 @@
+#pragma once
+// The one failure of a split: a refused access, which more rights would cure, or anything else,
+// with a short description the user sees.
+#include <stdexcept>
+#include <string>
+
+namespace ostrand {
+
+class SplitError : public std::runtime_error {
+  public:
+    enum class Kind { AccessRefused, Other };
+    SplitError(Kind kind, const std::string& description)
+        : std::runtime_error(description), kind_(kind) {}
+    Kind kind() const { return kind_; }
+    bool access_refused() const { return kind_ == Kind::AccessRefused; }
+
+  private:
+    Kind kind_;
+};
+
+[[noreturn]] inline void Fail(const std::string& description) {
+    throw SplitError(SplitError::Kind::Other, description);
+}
+
+// A failed system call on a file: errno decides whether access was refused.
+[[noreturn]] void FailOnFile(int error_number, const std::string& path);
+
+}  // namespace ostrand
