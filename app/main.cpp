@@ -4,10 +4,12 @@
 #include "commands.h"
 #include "frmDialog.h"
 #include "modDefine.h"
+#include "toolpictures.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Tarvello");
+    app.setWindowIcon(tv::ToolPicture(7));
     if (!tv::frmDialog_Load(QCoreApplication::applicationDirPath())) return 0;
     tv::RegisterCommands();
     tv::MainForm main;

@@ -215,7 +215,10 @@ class SpreadModel : public QAbstractTableModel {
         for (auto it = cells.begin(); it != cells.end();)
             it = (it->first >> 40) == static_cast<uint64_t>(col) ? cells.erase(it) : ++it;
         sources[col] = std::move(s);
-        Reset();
+        // Only this column's cells change: the view keeps its column widths and position.
+        const int rows = rowCount({});
+        if (rows > 0 && col <= columnCount({}))
+            emit dataChanged(index(0, col - 1), index(rows - 1, col - 1));
     }
 
     void Reset() {
@@ -284,6 +287,10 @@ void fpSpread::SetArray(int col, int64_t firstRow, const TimeColumn& column) {
     s.time = column.Store();
     s.firstRow = firstRow;
     model_->Put(col, std::move(s));
+    // A date-time column is as wide as its longest text, so no time is cut short.
+    const int width = view_->fontMetrics().horizontalAdvance(
+                          DateTimeText(MakeDateTime(2000, 12, 28, 12, 58, 58))) + 16;
+    view_->horizontalHeader()->resizeSection(col - 1, std::max(width, 140));
 }
 
 void fpSpread::SetClip(const QString& clip) {

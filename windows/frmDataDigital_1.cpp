@@ -38,6 +38,7 @@ frmDataDigital_1::frmDataDigital_1(int number, QMdiArea* area) : k_(number), are
     connect(fpSpread1, &fpSpread::RowsSelected, this,
             [this](int c, int64_t r, int c2, int64_t r2) { fpSpread1_RowsSelected(c, r, c2, r2); });
     resize(Twips(0, 0, 14500 - 120, 10155 - 400).size());
+    layout_.RememberDesign({fpSpread1, frame1_, fpSpread2});
     if (area_) {
         sub_ = area_->addSubWindow(this);
         sub_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -53,6 +54,7 @@ void frmDataDigital_1::SetFrame1Caption(const QString& caption) {
 void frmDataDigital_1::Load() {
     if (loaded_) return;
     loaded_ = true;
+    layout_.RestoreDesign();
     Form_Load();
 }
 

@@ -189,6 +189,7 @@ void frmDataGraph_1::BuildControls() {
         controls_.push_back(Label(i));
     }
     resize(925, 640);
+    layout_.RememberDesign(controls_);
 }
 
 std::vector<QWidget*> frmDataGraph_1::Controls() const {
@@ -214,6 +215,7 @@ void frmDataGraph_1::Load() {
     if (loaded_ || inLoad_) return;
     inLoad_ = true;
     loaded_ = true;
+    layout_.RestoreDesign();
     Form_Load();
     inLoad_ = false;
 }
