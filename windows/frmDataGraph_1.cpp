@@ -327,6 +327,17 @@ void frmDataGraph_1::ApplyStyleColors(bool dark) {
          {static_cast<QWidget*>(this), Show_Legend, Show_Legend_1, Show_Legend_2, Show_Legend_3})
         SetBack(w, back);
     for (int i = 0; i <= 2; ++i) Label4(i)->SetForeColor(dark ? kButtonFace : 0);
+    // The default plot colours are light; on the bright back the value texts keep their own
+    // colour on a dark chip, so they stay readable.
+    for (int i = 1; i <= 9; ++i) {
+        if (dark) {
+            Label(i)->setAutoFillBackground(false);
+            Label(i)->setContentsMargins(0, 0, 0, 0);
+        } else {
+            Label(i)->SetBackColor(0x707070);
+            Label(i)->setContentsMargins(4, 0, 4, 0);
+        }
+    }
 }
 
 void frmDataGraph_1::Form_Activate() {
