@@ -2,11 +2,16 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "bigalloc.h"
 #include "codepage.h"
 #include "error.h"
 #include "numtext.h"
@@ -14,12 +19,95 @@
 namespace tv {
 namespace {
 
-constexpr size_t kBlockBytes = size_t{16} << 20;
+constexpr size_t kBlockBytes = size_t{4} << 20;
 constexpr int kFieldChars = 19;
 
-int Workers() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
+// Threads that live for the program, so that a load starts none of its own.
+class WorkerPool {
+  public:
+    static WorkerPool& Get() {
+        static WorkerPool pool(
+            static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+        return pool;
+    }
+    int Size() const { return static_cast<int>(threads_.size()) + 1; }
+
+    // Runs fn(0..n-1) on the workers; Wait() takes part and returns when all have run.
+    void Launch(size_t n, std::function<void(size_t)> fn) {
+        auto job = std::make_shared<Job>();
+        job->fn = std::move(fn);
+        job->count = n;
+        job->pending = n;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            job_ = job;
+            ++generation_;
+        }
+        wake_.notify_all();
+    }
+    void Wait() {
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            job = job_;
+        }
+        if (!job) return;
+        Work(*job);
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [&] { return job->pending == 0; });
+        if (job_ == job) job_.reset();
+    }
+
+  private:
+    struct Job {
+        std::function<void(size_t)> fn;
+        size_t count = 0;
+        std::atomic<size_t> next{0};
+        size_t pending = 0;  // guarded by the pool's mutex
+    };
+
+    explicit WorkerPool(int size) {
+        for (int i = 1; i < size; ++i) threads_.emplace_back([this] { Loop(); });
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    void Loop() {
+        uint64_t seen = 0;
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+                job = job_;
+            }
+            if (job) Work(*job);
+        }
+    }
+    void Work(Job& job) {
+        for (;;) {
+            const size_t i = job.next.fetch_add(1);
+            if (i >= job.count) return;
+            job.fn(i);
+            std::lock_guard<std::mutex> lock(m_);
+            if (--job.pending == 0) done_.notify_all();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::shared_ptr<Job> job_;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+};
 
 // Whole lines of a file in large blocks, read with plain reads into two buffers used in turn,
 // so that a block stays valid while the next one is read. A line longer than a buffer makes
@@ -33,8 +121,8 @@ class BlockReader {
 
     // The next block of whole lines (the last one may lack its line end); false at the end.
     bool Next(std::string_view& block) {
-        std::vector<char>& out = buf_[turn_];
-        const std::vector<char>& in = buf_[1 - turn_];
+        BigVector<char>& out = buf_[turn_];
+        const BigVector<char>& in = buf_[1 - turn_];
         size_t have = restLen_;
         if (have > 0) {
             if (out.size() < have + kBlockBytes) out.resize(have + kBlockBytes);
@@ -70,11 +158,27 @@ class BlockReader {
 
   private:
     QFile file_;
-    std::vector<char> buf_[2];
+    BigVector<char> buf_[2];
     int turn_ = 0;
     size_t restAt_ = 0, restLen_ = 0;
     bool eof_ = false;
 };
+
+// The block after the current one, read while the workers decode the current one.
+struct Ahead {
+    std::string_view block;
+    bool have = false;
+    std::string failure;
+};
+Ahead ReadAhead(BlockReader& reader) {
+    Ahead a;
+    try {
+        a.have = reader.Next(a.block);
+    } catch (const RuntimeError& e) {
+        a.failure = e.Description();
+    }
+    return a;
+}
 
 // Calls fn(line) for every line of [p, e), without its line end.
 template <class Fn>
@@ -105,26 +209,6 @@ std::vector<std::string_view> SplitBlock(std::string_view block, int parts) {
     }
     return out;
 }
-
-// Runs fn(i, part) for every part on its own thread; Join waits for all.
-class PartRunner {
-  public:
-    ~PartRunner() { Join(); }
-    template <class Fn>
-    void Launch(const std::vector<std::string_view>& parts, Fn fn) {
-        for (size_t i = 1; i < parts.size(); ++i) threads_.emplace_back(fn, i, parts[i]);
-        if (!parts.empty()) first_ = std::thread(fn, 0, parts[0]);
-    }
-    void Join() {
-        if (first_.joinable()) first_.join();
-        for (auto& t : threads_) t.join();
-        threads_.clear();
-    }
-
-  private:
-    std::thread first_;
-    std::vector<std::thread> threads_;
-};
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -169,6 +253,35 @@ int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
     return days[m - 1];
+}
+
+// The plotted number of a value text. Plain decimals, the usual form, are read here; every
+// other text goes to the general reading.
+float PlotNumber(std::string_view t) {
+    size_t i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+    uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    bool dot = false;
+    for (; i < t.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(t[i]) - '0';
+        if (d <= 9) {
+            m = m * 10 + d;
+            ++digits;
+            decimals += dot;
+        } else if (t[i] == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (i != t.size() || digits == 0 || digits > 15) return PlotValueOf(t);
+    static const double kScale[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(m) / kScale[decimals];
+    return static_cast<float>(negative ? -v : v);
 }
 
 // ---- the parse of one part -----------------------------------------------------------------
@@ -241,7 +354,8 @@ struct PartParser {
                 at = next;
             }
             r.times.push_back(t);
-            for (int j = 0; j < values; ++j) r.blocks[static_cast<size_t>(j)].Add(vals[j]);
+            for (int j = 0; j < values; ++j)
+                r.blocks[static_cast<size_t>(j)].Add(vals[j], PlotNumber(vals[j]));
             ++r.records;
             return true;
         });
@@ -297,26 +411,29 @@ DateTime CsvStartTime(std::string_view firstRecordLine) {
 
 CsvCount CountCsvFile(const QString& path) {
     BlockReader reader(path);
+    WorkerPool& pool = WorkerPool::Get();
     CsvCount count;
-    const int workers = Workers();
+    std::vector<int64_t> n;
+    std::vector<std::string_view> first;
     std::string_view block;
-    while (reader.Next(block)) {
-        const std::vector<std::string_view> parts = SplitBlock(block, workers);
-        std::vector<int64_t> n(parts.size(), 0);
-        std::vector<std::string_view> first(parts.size());
-        {
-            PartRunner run;
-            run.Launch(parts, [&](size_t i, std::string_view part) {
-                int64_t c = 0;
-                ForEachLine(part.data(), part.data() + part.size(), [&](std::string_view line) {
-                    if (line.empty() || line[0] == ';') return true;
-                    if (!IsTimeFieldLength(FirstField(line))) return true;
-                    if (c++ == 0) first[i] = line;
-                    return true;
-                });
-                n[i] = c;
-            });
-        }
+    bool have = reader.Next(block);
+    while (have) {
+        const std::vector<std::string_view> parts = SplitBlock(block, pool.Size());
+        n.assign(parts.size(), 0);
+        first.assign(parts.size(), {});
+        pool.Launch(parts.size(), [&](size_t i) {
+            int64_t c = 0;
+            ForEachLine(parts[i].data(), parts[i].data() + parts[i].size(),
+                        [&](std::string_view line) {
+                            if (line.empty() || line[0] == ';') return true;
+                            if (!IsTimeFieldLength(FirstField(line))) return true;
+                            if (c++ == 0) first[i] = line;
+                            return true;
+                        });
+            n[i] = c;
+        });
+        const Ahead next = ReadAhead(reader);  // the other buffer, while the workers run
+        pool.Wait();
         for (size_t i = 0; i < parts.size(); ++i) {
             if (n[i] > 0 && !count.found) {
                 count.found = true;
@@ -324,9 +441,42 @@ CsvCount CountCsvFile(const QString& path) {
             }
             count.records += n[i];
         }
+        if (!next.failure.empty()) Fail(next.failure);
+        block = next.block;
+        have = next.have;
     }
     return count;
 }
+
+namespace {
+
+// The parts of the block being parsed; kept from block to block and load to load, so their
+// memory is touched once.
+std::vector<PartResult>& PartResults(size_t n) {
+    static std::vector<PartResult> parts;
+    if (parts.size() < n) parts.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        PartResult& r = parts[i];
+        r.records = 0;
+        r.times.clear();
+        for (TextBlock& b : r.blocks) b.Clear();
+        r.failed = false;
+        r.failure.clear();
+    }
+    return parts;
+}
+
+// Gives back what one very long line made the parts hold.
+void TrimPartResults() {
+    constexpr size_t kKeep = size_t{16} << 20;
+    for (PartResult& r : PartResults(0)) {
+        if (r.times.capacity() * sizeof(DateTime) > kKeep) std::vector<DateTime>().swap(r.times);
+        for (TextBlock& b : r.blocks)
+            if (b.buffer.capacity() > kKeep || b.ends.capacity() * 4 > kKeep) b = TextBlock();
+    }
+}
+
+}  // namespace
 
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
                       CsvParseOut& out, const std::function<void()>& yield) {
@@ -336,57 +486,11 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     int64_t room = std::min(maxRecords, out.time.UBound());
     for (int j = 0; j < v; ++j) room = std::min(room, out.slot[static_cast<size_t>(j)].UBound());
     if (v == 0 || room <= 0) return res;
-    const int workers = Workers();
+    WorkerPool& pool = WorkerPool::Get();
     bool reserved = false;
-
-    std::vector<PartResult> current;
-    PartRunner running;
-    auto launch = [&](std::string_view block) {
-        const std::vector<std::string_view> parts = SplitBlock(block, workers);
-        current.assign(parts.size(), PartResult{});
-        running.Launch(parts, [&current, start, v](size_t i, std::string_view part) {
-            try {
-                PartParser p{start, v};
-                p.Run(part, current[i]);
-            } catch (const std::exception&) {
-                // Records before the failing one stay; this part ends the parse.
-                current[i].failed = true;
-                current[i].failure = "Out of memory";
-            }
-        });
-    };
-    // Stores the parts of one block in order; false when the parse ends here.
-    auto store = [&](std::vector<PartResult>& parts) {
-        for (PartResult& r : parts) {
-            const int64_t take = std::min(r.records, room - res.stored);
-            if (!reserved && take > 0) {
-                // Size the text buffers once from the first records, so they need not grow.
-                for (int j = 0; j < v; ++j) {
-                    const double per =
-                        static_cast<double>(r.blocks[static_cast<size_t>(j)].buffer.size()) /
-                        r.records;
-                    out.slot[static_cast<size_t>(j)].ReserveBytes(
-                        static_cast<size_t>(per * 1.02 * static_cast<double>(room)) + 4096);
-                }
-                reserved = true;
-            }
-            std::copy(r.times.begin(), r.times.begin() + take, out.time.data() + res.stored);
-            for (int j = 0; j < v; ++j) {
-                TextBlock& b = r.blocks[static_cast<size_t>(j)];
-                KeepFirst(b, static_cast<size_t>(take));
-                out.slot[static_cast<size_t>(j)].AppendBlock(b);
-                TextBlock().buffer.swap(b.buffer);  // give the memory back at once
-            }
-            res.stored += take;
-            if (res.stored >= room) return false;
-            if (r.failed) {
-                res.failed = true;
-                res.failure = r.failure;
-                return false;
-            }
-        }
-        return true;
-    };
+    std::vector<int64_t> take;
+    std::vector<int64_t> at;  // where each part's records begin in the columns
+    std::vector<std::string> appendFailure(static_cast<size_t>(v) + 1);
 
     std::string_view block;
     bool have = false;
@@ -397,39 +501,91 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         res.failure = e.Description();
         return res;
     }
-    if (!have) return res;
-    launch(block);
-    for (;;) {
-        std::string_view next;
-        bool haveNext = false;
-        std::string readFailure;
-        try {
-            haveNext = reader.Next(next);  // the other buffer, while the workers parse
-        } catch (const RuntimeError& e) {
-            readFailure = e.Description();
+    while (have) {
+        const std::vector<std::string_view> parts = SplitBlock(block, pool.Size());
+        std::vector<PartResult>& results = PartResults(parts.size());
+        pool.Launch(parts.size(), [&](size_t i) {
+            try {
+                PartParser p{start, v};
+                p.Run(parts[i], results[i]);
+            } catch (const std::exception&) {
+                // Records before the failing one stay; this part ends the parse.
+                results[i].failed = true;
+                results[i].failure = "Out of memory";
+            }
+        });
+        const Ahead next = ReadAhead(reader);  // the other buffer, while the workers run
+        pool.Wait();
+
+        // Which records of the block are stored: up to the room left and the first failure.
+        bool stop = false;
+        int64_t stored = res.stored;
+        take.assign(parts.size(), 0);
+        at.assign(parts.size(), 0);
+        for (size_t i = 0; i < parts.size() && !stop; ++i) {
+            at[i] = stored;
+            take[i] = std::min(results[i].records, room - stored);
+            stored += take[i];
+            if (stored >= room) {
+                stop = true;
+            } else if (results[i].failed) {
+                stop = true;
+                res.failed = true;
+                res.failure = results[i].failure;
+            }
         }
-        running.Join();
-        std::vector<PartResult> done;
-        done.swap(current);
-        if (haveNext) launch(next);
-        bool goOn = false;
-        try {
-            goOn = store(done);
-        } catch (const std::exception& e) {
+        if (!reserved && stored > res.stored) {
+            // Size the text buffers once from the first records, so they need not grow.
+            const PartResult& r = results[0];
+            for (int j = 0; j < v && r.records > 0; ++j) {
+                const double per =
+                    static_cast<double>(r.blocks[static_cast<size_t>(j)].buffer.size()) /
+                    static_cast<double>(r.records);
+                out.slot[static_cast<size_t>(j)].ReserveBytes(
+                    static_cast<size_t>(per * 1.02 * static_cast<double>(room)) + 4096);
+            }
+            reserved = true;
+        }
+        // Each column takes the block's parts in order; the columns fill side by side.
+        for (auto& f : appendFailure) f.clear();
+        pool.Launch(static_cast<size_t>(v) + 1, [&](size_t j) {
+            try {
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    if (take[i] <= 0) continue;
+                    if (j == static_cast<size_t>(v)) {
+                        std::copy(results[i].times.begin(), results[i].times.begin() + take[i],
+                                  out.time.data() + at[i]);
+                    } else {
+                        TextBlock& b = results[i].blocks[j];
+                        KeepFirst(b, static_cast<size_t>(take[i]));
+                        out.slot[j].AppendBlock(b);
+                    }
+                }
+            } catch (const std::exception& e) {
+                appendFailure[j] = e.what();
+            }
+        });
+        pool.Wait();
+        for (const auto& f : appendFailure) {
+            if (f.empty()) continue;
+            // The block is not stored whole: the count stays at the records before it.
             res.failed = true;
-            res.failure = e.what();
+            res.failure = f;
+            stop = true;
+            stored = res.stored;
         }
-        done.clear();
+        res.stored = stored;
         if (yield) yield();
-        if (!goOn) break;
-        if (!readFailure.empty()) {
+        if (stop) break;
+        if (!next.failure.empty()) {
             res.failed = true;
-            res.failure = readFailure;
+            res.failure = next.failure;
             break;
         }
-        if (!haveNext) break;
+        block = next.block;
+        have = next.have;
     }
-    running.Join();
+    TrimPartResults();
     return res;
 }
 

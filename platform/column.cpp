@@ -19,8 +19,10 @@ float PlotValueOf(std::string_view text) {
 void TextColumn::Redim(int64_t n) {
     if (n < 1) Fail("Subscript out of range");
     auto s = std::make_shared<TextStore>();
-    s->ends.assign(static_cast<size_t>(n) + 1, 0);
-    s->values.assign(static_cast<size_t>(n), std::numeric_limits<float>::quiet_NaN());
+    s->count = n;
+    s->ends.reserve(static_cast<size_t>(n) + 1);
+    s->ends.push_back(0);
+    s->values.reserve(static_cast<size_t>(n));
     store_ = std::move(s);
 }
 
@@ -38,6 +40,7 @@ std::string_view TextColumn::Text(int64_t i) const {
 
 float TextColumn::Value(int64_t i) const {
     Check(i);
+    if (i > store_->filled) return std::numeric_limits<float>::quiet_NaN();
     return store_->values[static_cast<size_t>(i - 1)];
 }
 
@@ -51,10 +54,8 @@ void TextColumn::Append(std::string_view text, float value) {
     if (s.buffer.size() + text.size() > std::numeric_limits<uint32_t>::max()) Fail("Out of memory");
     s.buffer.insert(s.buffer.end(), text.begin(), text.end());
     ++s.filled;
-    s.ends[static_cast<size_t>(s.filled)] = static_cast<uint32_t>(s.buffer.size());
-    s.values[static_cast<size_t>(s.filled - 1)] = value;
-    // Elements not yet stored stay empty: their end follows the last stored one.
-    if (s.filled < s.Count()) s.ends[static_cast<size_t>(s.filled) + 1] = s.ends[s.filled];
+    s.ends.push_back(static_cast<uint32_t>(s.buffer.size()));
+    s.values.push_back(value);
 }
 
 void TextColumn::AppendBlock(const TextBlock& block) {
@@ -65,12 +66,12 @@ void TextColumn::AppendBlock(const TextBlock& block) {
         Fail("Out of memory");
     const uint32_t base = static_cast<uint32_t>(s.buffer.size());
     s.buffer.insert(s.buffer.end(), block.buffer.begin(), block.buffer.end());
-    for (size_t j = 0; j < n; ++j) {
-        s.ends[static_cast<size_t>(s.filled) + 1 + j] = base + block.ends[j];
-        s.values[static_cast<size_t>(s.filled) + j] = block.values[j];
-    }
+    const size_t at = s.ends.size();
+    s.ends.resize(at + n);
+    uint32_t* ends = s.ends.data() + at;
+    for (size_t j = 0; j < n; ++j) ends[j] = base + block.ends[j];
+    s.values.insert(s.values.end(), block.values.begin(), block.values.begin() + n);
     s.filled += static_cast<int64_t>(n);
-    if (s.filled < s.Count()) s.ends[static_cast<size_t>(s.filled) + 1] = s.ends[s.filled];
 }
 
 void TextColumn::ReserveBytes(size_t bytes) {
@@ -79,7 +80,7 @@ void TextColumn::ReserveBytes(size_t bytes) {
 
 void TimeColumn::Redim(int64_t n) {
     if (n < 1) Fail("Subscript out of range");
-    store_ = std::make_shared<std::vector<DateTime>>(static_cast<size_t>(n), 0);
+    store_ = std::make_shared<BigVector<DateTime>>(static_cast<size_t>(n), 0);
 }
 
 }  // namespace tv

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bigalloc.h"
 #include "datetime.h"
 #include "error.h"
 
@@ -20,12 +21,15 @@ namespace tv {
 // NaN when the text holds no number.
 float PlotValueOf(std::string_view text);
 
+// Elements 1..count exist; only the stored ones (1..filled) take memory, so a column is
+// touched once, as it fills.
 struct TextStore {
-    std::vector<char> buffer;
-    std::vector<uint32_t> ends;  // ends[i] = end of element i + 1 in buffer; ends[0] = 0
-    std::vector<float> values;   // plotted number of element i + 1, NaN when none
-    int64_t filled = 0;          // elements 1..filled have been stored
-    int64_t Count() const { return static_cast<int64_t>(values.size()); }
+    BigVector<char> buffer;
+    BigVector<uint32_t> ends;  // ends[i] = end of element i + 1 in buffer; ends[0] = 0
+    BigVector<float> values;   // plotted number of element i + 1, NaN when none
+    int64_t filled = 0;        // elements 1..filled have been stored
+    int64_t count = 0;
+    int64_t Count() const { return count; }
 };
 
 // A block of consecutive texts built apart (by one parsing thread), appended whole later.
@@ -73,6 +77,7 @@ class TextColumn {
     // Reserves buffer room for the texts to come.
     void ReserveBytes(size_t bytes);
 
+    // The plotted numbers of the stored elements 1..Filled().
     const float* Values() const { return store_ ? store_->values.data() : nullptr; }
     std::shared_ptr<const TextStore> Store() const { return store_; }
 
@@ -98,14 +103,14 @@ class TimeColumn {
     }
     const DateTime* data() const { return store_ ? store_->data() : nullptr; }
     DateTime* data() { return store_ ? store_->data() : nullptr; }
-    std::shared_ptr<const std::vector<DateTime>> Store() const { return store_; }
+    std::shared_ptr<const BigVector<DateTime>> Store() const { return store_; }
 
   private:
     void Check(int64_t i) const {
         if (!store_ || i < 1 || i > static_cast<int64_t>(store_->size()))
             Fail("Subscript out of range");
     }
-    std::shared_ptr<std::vector<DateTime>> store_;
+    std::shared_ptr<BigVector<DateTime>> store_;
 };
 
 }  // namespace tv

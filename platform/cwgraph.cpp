@@ -212,6 +212,7 @@ struct CWGraphImpl {
     // Mouse state.
     int dragCursor = 0;
     QRubberBand* band = nullptr;
+    bool banding = false;  // a zoom rectangle is being dragged
     QPoint bandOrigin;
 
     void Init();
@@ -357,7 +358,7 @@ void CWPlot::PlotXvsY(const TimeColumn& x, const TextColumn& y) {
 }
 
 void CWPlot::PlotXvsY(const TimeColumn& x, const TextColumn& y, int64_t count) {
-    const int64_t n = std::max<int64_t>(0, std::min({count, x.UBound(), y.UBound()}));
+    const int64_t n = std::max<int64_t>(0, std::min({count, x.UBound(), y.Filled()}));
     g_->SetSeries(index_, g_->MakeSeries(x, y, static_cast<size_t>(n)));
 }
 
@@ -690,6 +691,7 @@ void CWGraphImpl::Press(QMouseEvent* e) {
     } else if (trackMode == 7) {
         if (!band) band = new QRubberBand(QRubberBand::Rectangle, plot);
         bandOrigin = pos;
+        banding = true;
         band->setGeometry(QRect(pos, QSize()));
         band->show();
     }
@@ -704,7 +706,7 @@ void CWGraphImpl::Move(QMouseEvent* e) {
         overlayDirty = true;
         RedrawNow();
         emit q->CursorMoved(dragCursor, c.XPosition(), c.YPosition(), true);
-    } else if (band && band->isVisible()) {
+    } else if (banding) {
         band->setGeometry(QRect(bandOrigin, pos).normalized());
     }
 }
@@ -721,7 +723,8 @@ void CWGraphImpl::Release(QMouseEvent* e) {
         overlayDirty = true;
         RedrawNow();
         emit q->CursorMoved(i, c.XPosition(), c.YPosition(), false);
-    } else if (band && band->isVisible()) {
+    } else if (banding) {
+        banding = false;
         band->hide();
         if (trackMode != 7 || std::abs(pos.x() - bandOrigin.x()) < 3) return;
         const QRect area = plot->axisRect()->rect();

@@ -1,0 +1,99 @@
+// Loads a CSV data file into window set 1 as the viewer does and reports, on one line:
+// the load time, the records, the peak and the lasting memory of the load against the file
+// size, the first draw and (with --redraw) full redraws of the graph with every plot's
+// envelope computed afresh.
+// Usage: csvbench <path> [--redraw] [--phases]
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "csvreader.h"
+#include "fake_graph_window.h"
+#include "modDefine.h"
+#include "modeltable.h"
+
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A field of /proc/self/status in MB.
+double StatusMb(const char* key, const char* file = "/proc/self/status") {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key) + 1)) / 1024.0;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: csvbench <path> [--redraw] [--phases]\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    bool redraw = false, phases = false;
+    for (int i = 2; i < argc; ++i) {
+        redraw |= std::strcmp(argv[i], "--redraw") == 0;
+        phases |= std::strcmp(argv[i], "--phases") == 0;
+    }
+    using namespace tv;
+    test::App();
+    ResetSharedState();
+    test::FakeGraphWindow window(1);
+    window.Window()->resize(1700, 1000);
+    window.CWGraph1->setGeometry(0, 0, 1600, 900);
+    frmObject(1) = &window;
+    frmNo = 1;
+    ModelName(1) = "QUL4400";
+    CWGraph& graph = window.Graph();
+    graph.Redraw();
+
+    const double fileMb = QFileInfo(path).size() / 1048576.0;
+    const double rssBefore = StatusMb("VmRSS:");
+    const double t0 = Now();
+    if (phases) {
+        FuncCountCsvRecords(path);
+        const double t1 = Now();
+        FuncRedimData();
+        const double t2 = Now();
+        FuncParseCsvData(path);
+        const double t3 = Now();
+        std::printf("count_ms=%.1f size_ms=%.1f parse_ms=%.1f\n", t1 - t0, t2 - t1, t3 - t2);
+    }
+    FuncReadCsvFile(graph, path);
+    const double loadMs = Now() - t0;
+    const double peakMb = StatusMb("VmHWM:") - rssBefore;
+    const double keptMb = StatusMb("VmRSS:") - rssBefore;
+    const double d0 = Now();
+    graph.Redraw();
+    const double firstDraw = Now() - d0;
+    std::printf("records=%d load_ms=%.1f file_mb=%.1f peak_mb=%.1f kept_mb=%.1f first_draw_ms=%.1f",
+                RecCount(1), loadMs, fileMb, peakMb, keptMb, firstDraw);
+    if (redraw) {
+        // Every redraw moves the time axis by a second, so all nine envelopes are new.
+        std::vector<double> ms;
+        const double lo = static_cast<double>(TimeFirst(1)), hi = static_cast<double>(TimeLast(1));
+        for (int i = 1; i <= 30; ++i) {
+            graph.Axes(1).SetMinMax(lo + i, hi - i);
+            const double r0 = Now();
+            graph.Redraw();
+            ms.push_back(Now() - r0);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf(" plots=%d points_per_plot=%lld redraw_median_ms=%.2f redraw_max_ms=%.2f", 9,
+                    static_cast<long long>(graph.Plots(9).PointCount()), ms[ms.size() / 2],
+                    ms.back());
+    }
+    std::printf(" huge_mb=%.0f\n", StatusMb("AnonHugePages:", "/proc/self/smaps_rollup"));
+    return 0;
+}

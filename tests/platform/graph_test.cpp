@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <vector>
+
+#include "cwgraph.h"
+#include "cwslide.h"
+#include "test_app.h"
+
+namespace tv {
+namespace {
+
+struct Columns {
+    TimeColumn x;
+    TextColumn y;
+};
+
+Columns Make(const std::vector<DateTime>& times, const std::vector<const char*>& values) {
+    Columns c;
+    c.x.Redim(static_cast<int64_t>(times.size()));
+    c.y.Redim(static_cast<int64_t>(times.size()));
+    for (size_t i = 0; i < times.size(); ++i) {
+        c.x(static_cast<int64_t>(i + 1)) = times[i];
+        c.y.Append(values[i]);
+    }
+    return c;
+}
+
+class Graph : public ::testing::Test {
+  protected:
+    Graph() {
+        g.resize(800, 500);
+        g.Axes(1).SetMinMax(0, 1000);
+        g.Axes(3).SetMinMax(0, 100);
+    }
+    QWidget* Surface() { return g.findChild<QWidget*>("plotSurface"); }
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(Surface()->mapToGlobal(at)), Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(Surface(), &e);
+    }
+    void Drag(QPoint from, QPoint to) {
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    QApplication& app_ = test::App();  // before any widget
+    CWGraph g;
+};
+
+TEST_F(Graph, SnapCursorsRestOnRecordsOutOfTimeOrder) {
+    // Records in file order: the times go back at record 2 and record 4.
+    Columns c = Make({100, 50, 200, 150, 300}, {"1", "2", "3", "4", "5"});
+    g.Plots(1).PlotXvsY(c.x, c.y);
+    struct Case {
+        double at;
+        double x;
+        int64_t record;
+    } cases[] = {{160, 150, 4}, {40, 50, 2}, {101, 100, 1}, {260, 300, 5}, {999, 300, 5}};
+    for (int cursor : {1, 4, 5}) {
+        for (const Case& k : cases) {
+            g.Cursors(cursor).SetXPosition(k.at);
+            EXPECT_EQ(g.Cursors(cursor).XPosition(), k.x) << cursor << " " << k.at;
+            EXPECT_EQ(g.Cursors(cursor).PointIndex(), k.record) << cursor << " " << k.at;
+        }
+    }
+    g.Cursors(1).SetXPosition(160);
+    EXPECT_EQ(g.Cursors(1).YPosition(), 4);
+    // Range cursors move freely.
+    g.Cursors(2).SetXPosition(160);
+    EXPECT_EQ(g.Cursors(2).XPosition(), 160);
+    // Without data there is no point to rest on.
+    g.ClearData();
+    EXPECT_EQ(g.Plots(1).PointCount(), 0);
+    EXPECT_EQ(g.Cursors(1).PointIndex(), 0);
+}
+
+TEST_F(Graph, PlotsOnlyStoredElementsAndCharts) {
+    Columns c = Make({10, 20, 30}, {"1", "abc", "3"});
+    TextColumn partly;
+    partly.Redim(3);
+    partly.Append("7");
+    g.Plots(2).PlotXvsY(c.x, partly);
+    EXPECT_EQ(g.Plots(2).PointCount(), 1);
+    g.Plots(3).PlotXvsY(c.x, c.y, 2);
+    EXPECT_EQ(g.Plots(3).PointCount(), 2);
+    g.SetChartLength(4);
+    g.Plots(3).ChartXvsY(c.x, c.y);
+    EXPECT_EQ(g.Plots(3).PointCount(), 4);  // the oldest point dropped
+    g.Redraw();
+}
+
+TEST_F(Graph, RectangleZoomSetsTheTimeAxisAndFinishes) {
+    int finished = 0;
+    QObject::connect(&g, &CWGraph::ZoomFinished, [&] { ++finished; });
+    const QPoint a = g.PixelOf(200, 50), b = g.PixelOf(600, 20);
+    g.SetTrackMode(1);
+    Drag(a, b);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(g.Axes(1).Maximum(), 1000);
+    g.SetTrackMode(7);
+    Drag(a, b);
+    EXPECT_EQ(finished, 1);
+    EXPECT_NEAR(g.Axes(1).Minimum(), 200, 3);
+    EXPECT_NEAR(g.Axes(1).Maximum(), 600, 3);
+    // A click without a drag zooms nothing.
+    Drag(b, b);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(Graph, CursorDragReportsMovesAndEnd) {
+    Columns c = Make({100, 400, 700}, {"10", "20", "30"});
+    g.Plots(1).PlotXvsY(c.x, c.y);
+    g.Cursors(2).SetVisible(true);
+    g.Cursors(2).SetXPosition(300);
+    std::vector<std::pair<int, bool>> moves;
+    double lastX = 0;
+    QObject::connect(&g, &CWGraph::CursorMoved, [&](int i, double x, double, bool tracking) {
+        moves.push_back({i, tracking});
+        lastX = x;
+    });
+    g.SetTrackMode(1);
+    Drag(g.PixelOf(300, 50), g.PixelOf(500, 50));
+    EXPECT_TRUE(moves.empty());
+    g.SetTrackMode(2);
+    Drag(g.PixelOf(300, 50), g.PixelOf(500, 50));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), std::make_pair(2, false));
+    EXPECT_EQ(moves.front(), std::make_pair(2, true));
+    EXPECT_NEAR(g.Cursors(2).XPosition(), 500, 3);
+    // The value cursor snaps while dragged.
+    moves.clear();
+    g.Cursors(2).SetVisible(false);
+    g.Cursors(1).SetVisible(true);
+    g.Cursors(1).SetXPosition(400);
+    Drag(g.PixelOf(400, 50), g.PixelOf(650, 50));
+    EXPECT_EQ(moves.back().first, 1);
+    EXPECT_EQ(lastX, 700);
+    EXPECT_EQ(g.Cursors(1).PointIndex(), 3);
+}
+
+TEST_F(Graph, KeyCodeIsWritable) {
+    std::vector<int> keys;
+    QObject::connect(&g, &CWGraph::KeyPressed, [&](int16_t& k) {
+        keys.push_back(k);
+        k = 0;
+    });
+    for (int key : {Qt::Key_Escape, Qt::Key_A}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(Surface(), &e);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{27, 'A'}));
+}
+
+TEST_F(Graph, PictureShowsTheAreaColour) {
+    g.SetPlotAreaColor(0x0000FF);  // red, as &HBBGGRR
+    g.SetGraphFrameColor(0x00FF00);
+    const QImage img = g.ControlImage();
+    ASSERT_EQ(img.size(), QSize(800, 500));
+    EXPECT_EQ(img.pixelColor(400, 250), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(2, 2), QColor(0, 255, 0));
+    EXPECT_EQ(g.GraphFrameColor(), 0x00FF00);
+}
+
+TEST(Slide, ValueChangedAlsoWhenSet) {
+    test::App();
+    CWSlide s;
+    s.Axis().SetMinMax(1000, 5000);
+    std::vector<double> values;
+    QObject::connect(&s, &CWSlide::ValueChanged, [&](int pointer, double v) {
+        EXPECT_EQ(pointer, 0);
+        values.push_back(v);
+    });
+    s.SetValue(2000);
+    s.SetValue(2000);
+    s.SetValue(0);  // outside the range: kept as set, the thumb rests at the start
+    EXPECT_EQ(values, (std::vector<double>{2000, 0}));
+    EXPECT_EQ(s.Value(), 0);
+}
+
+}  // namespace
+}  // namespace tv
