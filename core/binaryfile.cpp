@@ -11,42 +11,94 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "error.h"
 #include "numtext.h"
 
 namespace tv {
 
-FileBytes ReadWholeFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(errno == ENOENT ? "File not found" : "Permission denied");
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
+struct ByteSource::Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+ByteSource ByteSource::Memory(std::string_view bytes) {
+    ByteSource s;
+    s.memory_ = bytes;
+    s.size_ = bytes.size();
+    return s;
+}
+
+ByteSource ByteSource::File(const QString& path) {
+    ByteSource s;
+    s.fd_ = std::make_shared<Fd>();
+    s.fd_->fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (s.fd_->fd < 0) Fail(errno == ENOENT ? "File not found" : "Permission denied");
     struct stat st {};
-    if (::fstat(fd, &st) != 0) Fail("Device I/O error");
+    if (::fstat(s.fd_->fd, &st) != 0) Fail("Device I/O error");
     if (S_ISDIR(st.st_mode)) Fail("Path/File access error");
-    FileBytes bytes;
-    const size_t size = static_cast<size_t>(st.st_size);
-    bytes.data_.reset(new char[size > 0 ? size : 1]);
+    s.size_ = static_cast<size_t>(st.st_size);
+    return s;
+}
+
+std::string_view ByteSource::Read(size_t offset, size_t length, std::vector<char>& scratch) const {
+    if (!fd_) {
+        if (offset >= memory_.size()) return {};
+        return memory_.substr(offset, length);
+    }
+    if (scratch.size() < length) scratch.resize(length);
     size_t got = 0;
-    while (got < size) {
+    while (got < length) {
         const ssize_t n =
-            ::read(fd, bytes.data_.get() + got, std::min<size_t>(size - got, 1 << 30));
+            ::pread(fd_->fd, scratch.data() + got, length - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail("Device I/O error");
-        if (n == 0) break;  // the file shrank meanwhile: take what is there
+        if (n == 0) break;  // the end of the file
         got += static_cast<size_t>(n);
     }
-    bytes.size_ = got;
-    return bytes;
+    return std::string_view(scratch.data(), got);
+}
+
+void RunColumnJobs(BinaryLoad& load, const std::vector<ColumnJob>& jobs,
+                   const std::function<QString(int64_t record)>& stopReason) {
+    std::vector<int64_t> stops(jobs.size(), load.count);
+    // Below this many records threads cost more than they save.
+    constexpr int64_t kThreaded = 16384;
+    if (load.count < kThreaded || jobs.size() < 2) {
+        for (size_t i = 0; i < jobs.size(); ++i) stops[i] = jobs[i]();
+    } else {
+        std::vector<std::thread> pool;
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            pool.emplace_back([&, i] {
+                try {
+                    stops[i] = jobs[i]();
+                } catch (...) {
+                    std::lock_guard<std::mutex> g(failureLock);
+                    if (!failure) failure = std::current_exception();
+                }
+            });
+        }
+        for (auto& th : pool) th.join();
+        if (failure) std::rethrow_exception(failure);
+    }
+    load.stored = load.count;
+    for (int64_t s : stops) load.stored = std::min(load.stored, s);
+    if (load.stored < load.count) load.error = stopReason(load.stored);
+}
+
+size_t EstimateTextBytes(int64_t count, const std::function<size_t(int64_t record)>& length) {
+    const int64_t samples = std::min<int64_t>(count, 256);
+    size_t total = 0;
+    for (int64_t i = 0; i < samples; ++i) total += length(count * i / samples);
+    const double mean = samples > 0 ? double(total) / double(samples) : 0;
+    return static_cast<size_t>(mean * 1.1 * double(count)) + 64;
 }
 
 DateTime LogBaseTime(const QString& path) {
@@ -116,48 +168,6 @@ float PlotFloat(double x) {
     if (x > FLT_MAX) return INFINITY;
     if (x < -FLT_MAX) return -INFINITY;
     return static_cast<float>(x);
-}
-
-ChunkedTexts::ChunkedTexts(int chunks, int columns)
-    : chunks_(chunks),
-      columns_(columns),
-      blocks_(static_cast<size_t>(chunks) * columns),
-      stopAt_(static_cast<size_t>(chunks), -1) {}
-
-void ChunkedTexts::Finish(BinaryLoad& load, const std::vector<TextColumn*>& columns) {
-    int lastChunk = chunks_ - 1;
-    load.stored = load.count;
-    for (int c = 0; c < chunks_; ++c) {
-        if (stopAt_[static_cast<size_t>(c)] >= 0) {
-            lastChunk = c;
-            load.stored = stopAt_[static_cast<size_t>(c)];
-            load.error = "Invalid procedure call or argument";  // a record time past the dates
-            std::fill(load.Time.data() + load.stored, load.Time.data() + load.count, DateTime{0});
-            break;
-        }
-    }
-    std::vector<std::thread> pool;
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    for (int i = 0; i < columns_ && i < static_cast<int>(columns.size()); ++i) {
-        if (columns[i] == nullptr) continue;
-        pool.emplace_back([&, i, col = columns[i]] {
-            try {
-                size_t bytes = 0;
-                for (int c = 0; c <= lastChunk; ++c) bytes += Block(c, i).buffer.size();
-                col->ReserveBytes(bytes);
-                for (int c = 0; c <= lastChunk; ++c) {
-                    col->AppendBlock(Block(c, i));
-                    Block(c, i) = TextBlock();  // free as we go: the texts live in the column
-                }
-            } catch (...) {
-                std::lock_guard<std::mutex> g(failureLock);
-                if (!failure) failure = std::current_exception();
-            }
-        });
-    }
-    for (auto& th : pool) th.join();
-    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tv

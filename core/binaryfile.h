@@ -1,7 +1,9 @@
 #pragma once
-// What the binary readers and the export share: the whole file in memory, the base time that a
-// LOG file's name carries, and running the decoding on every core.
+// What the binary readers and the export share: the file's bytes, read by several threads at
+// once in small blocks, the base time that a LOG file's name carries, and the column-by-column
+// decoding on every core.
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,16 +16,69 @@
 
 namespace tv {
 
-// A file's bytes, read with one large read (no zero-filling of the buffer first).
-class FileBytes {
+// The bytes of a data file: bytes in memory, or an open file read block by block. Fresh memory
+// is dear, so a file is never copied whole: every reader reads its blocks into a buffer of its
+// own that it keeps using.
+class ByteSource {
   public:
-    std::string_view View() const { return {data_.get(), size_}; }
+    static ByteSource Memory(std::string_view bytes);
+    // Fails with a short description when the file cannot be opened.
+    static ByteSource File(const QString& path);
+
     size_t Size() const { return size_; }
-    friend FileBytes ReadWholeFile(const QString& path);
+    // Bytes [offset, offset + length), fewer at the end of the file: a view into memory, or
+    // read into scratch. Safe to call from several threads, each with its own scratch.
+    std::string_view Read(size_t offset, size_t length, std::vector<char>& scratch) const;
 
   private:
-    std::unique_ptr<char[]> data_;
+    struct Fd;
+    std::string_view memory_;
+    std::shared_ptr<Fd> fd_;
     size_t size_ = 0;
+};
+
+// Calls visit(index, record bytes) for the records [first, last) of `size` bytes each from
+// `offset` on, until visit returns false. Returns the index where it stopped: last when every
+// record was visited; a record the file no longer holds stops it too (shortened meanwhile).
+template <class Visit>
+int64_t ForEachRecord(const ByteSource& source, size_t offset, int size, int64_t first,
+                      int64_t last, Visit visit) {
+    std::vector<char> scratch;
+    const int64_t perBlock = std::max<int64_t>(1, (int64_t{1} << 18) / size);
+    for (int64_t r = first; r < last; r += perBlock) {
+        const int64_t n = std::min(perBlock, last - r);
+        const std::string_view block = source.Read(offset + static_cast<size_t>(r) * size,
+                                                   static_cast<size_t>(n) * size, scratch);
+        const int64_t whole = static_cast<int64_t>(block.size()) / size;
+        for (int64_t i = 0; i < whole; ++i)
+            if (!visit(r + i, block.data() + i * size)) return r + i;
+        if (whole < n) return r + whole;
+    }
+    return last;
+}
+
+// Stores the texts of one column through a small block that stays in the cache, appended to
+// the column a few thousand at a time.
+class ColumnWriter {
+  public:
+    explicit ColumnWriter(TextColumn& column) : column_(column) {
+        block_.buffer.reserve(kBlock * 24);
+        block_.ends.reserve(kBlock);
+        block_.values.reserve(kBlock);
+    }
+    void Add(std::string_view text, float value) {
+        block_.Add(text, value);
+        if (block_.Size() == kBlock) Flush();
+    }
+    void Flush() {
+        column_.AppendBlock(block_);
+        block_.Clear();
+    }
+
+  private:
+    static constexpr size_t kBlock = 4096;
+    TextColumn& column_;
+    TextBlock block_;
 };
 
 // What decoding a binary data file gives: the whole records counted, the columns sized to
@@ -41,8 +96,18 @@ struct BinaryLoad {
     DateTime Last() const { return Time(count); }
 };
 
-// Fails with a short description when the file cannot be opened or read.
-FileBytes ReadWholeFile(const QString& path);
+// One column's part of a decoding run: it reads every record itself and stores its texts;
+// returns the index of the first record it could not decode (count when none).
+using ColumnJob = std::function<int64_t()>;
+// Runs the jobs, on threads of their own when the file is large, and sets load.stored and
+// load.error from where they stopped: stopReason tells why a record stops a job (a record
+// time past the dates, or the file shortened meanwhile).
+void RunColumnJobs(BinaryLoad& load, const std::vector<ColumnJob>& jobs,
+                   const std::function<QString(int64_t record)>& stopReason);
+
+// Room for the texts of a column: the mean length of the texts of a few records spread over
+// the file, with a margin (the column grows if they were not typical).
+size_t EstimateTextBytes(int64_t count, const std::function<size_t(int64_t record)>& length);
 
 // The base time of a LOG file: its name (after the last path separator) begins with
 // YYYYMMDDHHMMSS; each group is the number at its start (0 when none), and the date rolls over
@@ -77,23 +142,5 @@ double ReadF64(const char* p);
 
 // The number kept beside a value text for plotting.
 float PlotFloat(double x);
-
-// Per chunk and per value column, the texts of one decoding run, with where a chunk met a
-// record it could not decode. Finish appends them to the columns in record order (columns in
-// parallel) up to the first such record.
-class ChunkedTexts {
-  public:
-    ChunkedTexts(int chunks, int columns);
-    TextBlock& Block(int chunk, int column) { return blocks_[chunk * columns_ + column]; }
-    void StopAt(int chunk, int64_t record) { stopAt_[static_cast<size_t>(chunk)] = record; }
-    // Sets load.stored (and load.error at a stop), and moves the blocks into the columns
-    // (column i gets Block(., i)); times after a stop are cleared.
-    void Finish(BinaryLoad& load, const std::vector<TextColumn*>& columns);
-
-  private:
-    int chunks_, columns_;
-    std::vector<TextBlock> blocks_;
-    std::vector<int64_t> stopAt_;
-};
 
 }  // namespace tv

@@ -16,7 +16,29 @@ namespace {
 
 constexpr int kHeaderBytesRead = 166;  // the last header field read ends here
 
+// x with a fixed number of decimals (0..6), correctly rounded, "-" kept for a negative x that
+// rounds to zero.
 int Fixed(double x, int decimals, char* out, int capacity) {
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double q = std::fabs(x * kScale[decimals]);
+    const double whole = std::floor(q);
+    const double fraction = q - whole;
+    // The product is off by at most half a unit in its last place: away from a tie between two
+    // integers its rounding is that of the exact value, which the general conversion gives.
+    if (q < 1e15 && std::fabs(fraction - 0.5) > 1e-15 * (q + 1)) {
+        uint64_t m = static_cast<uint64_t>(whole) + (fraction > 0.5);
+        char digits[24];
+        int nd = 0;
+        for (; m != 0 || nd <= decimals; m /= 10) digits[nd++] = static_cast<char>('0' + m % 10);
+        const int n = std::signbit(x) + nd + (decimals > 0);
+        if (n > capacity) return 0;
+        int w = 0;
+        if (std::signbit(x)) out[w++] = '-';
+        for (int i = nd - 1; i >= decimals; --i) out[w++] = digits[i];
+        if (decimals > 0) out[w++] = '.';
+        for (int i = decimals - 1; i >= 0; --i) out[w++] = digits[i];
+        return w;
+    }
     const auto r = std::to_chars(out, out + capacity, x, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) return 0;
     return static_cast<int>(r.ptr - out);
@@ -51,19 +73,21 @@ int DatOutputText(int16_t raw, char* out, int capacity) {
     return Fixed(raw / 30000.0 * 100.0, 1, out, capacity);
 }
 
-DatLoad DecodeDat(std::string_view bytes) {
+DatLoad DecodeDat(const ByteSource& source) {
     DatLoad load;
-    const char* b = bytes.data();
-    if (bytes.size() < 71) {
+    std::vector<char> scratch;
+    const std::string_view header = source.Read(0, kDatHeaderSize, scratch);
+    const char* b = header.data();
+    if (header.size() < 71) {
         load.error = "The file is too short for its header";
         return load;
     }
     const uint32_t timeWord = static_cast<uint8_t>(b[68]) | (static_cast<uint8_t>(b[69]) << 8) |
                               (static_cast<uint32_t>(static_cast<uint8_t>(b[70])) << 16);
     load.header.start = DatStartTime(ReadU16(b + 64), timeWord);
-    load.model = FromSystemBytes(std::string_view(b, 6));
+    load.model = FromSystemBytes(header.substr(0, 6));
     load.haveModel = true;
-    if (bytes.size() < static_cast<size_t>(kHeaderBytesRead)) {
+    if (header.size() < static_cast<size_t>(kHeaderBytesRead)) {
         load.error = "The file is too short for its header";
         return load;
     }
@@ -73,53 +97,81 @@ DatLoad DecodeDat(std::string_view bytes) {
         load.header.channel[c] = {ReadI16(s), ReadI16(s + 2), ReadI16(s + 4)};
     }
 
+    const size_t size = source.Size();
     const int64_t count =
-        bytes.size() > static_cast<size_t>(kDatHeaderSize)
-            ? static_cast<int64_t>((bytes.size() - kDatHeaderSize) / kDatRecordSize)
-            : 0;
+        size > kDatHeaderSize ? static_cast<int64_t>((size - kDatHeaderSize) / kDatRecordSize) : 0;
     if (count == 0) {
         load.error = "The file holds no whole record";
         return load;
     }
-    load.count = static_cast<int32_t>(count);  // a DAT file of 2^31 records would be 64 GB
-    load.Time.Redim(count);
-    for (int k = 1; k <= 6; ++k) load.Slot(k).Redim(count);
+    load.count = static_cast<int32_t>(count);  // 2^31 records would make a 64 GB file
 
-    const bool twoChannels = load.model == "QUL220";
-    const int values = twoChannels ? 6 : 3;
     const DatHeader& h = load.header;
-    const int chunks = ChunkCount(count);
-    ChunkedTexts texts(chunks, values);
-    DateTime* times = load.Time.data();
-    const char* records = b + kDatHeaderSize;
-    ParallelChunks(count, [&](int chunk, int64_t first, int64_t last) {
-        char text[64];
-        auto add = [&](int column, int n) {
-            const std::string_view v(text, static_cast<size_t>(n));
-            texts.Block(chunk, column).Add(v, PlotValueOf(v));
-        };
-        for (int64_t r = first; r < last; ++r) {
-            const DateTime t = h.start + r * h.interval;
-            if (!InDateRange(t)) {
-                texts.StopAt(chunk, r);
-                return;
-            }
-            times[r] = t;
-            for (int c = 0; c < values / 3; ++c) {
-                const char* p = records + r * kDatRecordSize + 16 * c;
-                const DatChannelScale& scale = h.channel[c];
-                const int16_t sp = p[12] != 0 ? ReadI16(p + 2) : ReadI16(p + 4);
-                add(3 * c, DatValueText(ReadI16(p), scale, text, sizeof text));
-                add(3 * c + 1, DatValueText(sp, scale, text, sizeof text));
-                add(3 * c + 2, DatOutputText(ReadI16(p + 6), text, sizeof text));
-            }
+    auto timeOf = [&](int64_t r) { return h.start + r * h.interval; };
+    std::vector<ColumnJob> jobs;
+    jobs.push_back([&] {
+        load.Time.Redim(count);
+        DateTime* times = load.Time.data();
+        for (int64_t r = 0; r < count; ++r) {
+            times[r] = timeOf(r);
+            if (!InDateRange(times[r])) return r;
         }
+        return count;
     });
-
-    std::vector<TextColumn*> columns;
-    for (int k = 1; k <= values; ++k) columns.push_back(&load.Slot(k));
-    texts.Finish(load, columns);
+    // Value k of a channel block (0 PV, 1 SP by its selector, 2 MV) as text.
+    auto text = [&](int c, int k, const char* block, char* out, int capacity) {
+        const DatChannelScale& scale = h.channel[c];
+        if (k == 0) return DatValueText(ReadI16(block), scale, out, capacity);
+        if (k == 1)
+            return DatValueText(block[12] != 0 ? ReadI16(block + 2) : ReadI16(block + 4), scale,
+                                out, capacity);
+        return DatOutputText(ReadI16(block + 6), out, capacity);
+    };
+    const int channels = load.model == "QUL220" ? 2 : 1;
+    for (int c = 0; c < channels; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            jobs.push_back([&, c, k] {
+                TextColumn& column = load.Slot(3 * c + k + 1);
+                column.Redim(count);
+                std::vector<char> buffer;
+                char out[64];
+                column.ReserveBytes(EstimateTextBytes(count, [&](int64_t r) {
+                    const std::string_view rec =
+                        source.Read(kDatHeaderSize + static_cast<size_t>(r) * kDatRecordSize,
+                                    kDatRecordSize, buffer);
+                    return rec.size() == kDatRecordSize
+                               ? static_cast<size_t>(
+                                     text(c, k, rec.data() + 16 * c, out, sizeof out))
+                               : 0;
+                }));
+                ColumnWriter writer(column);
+                const int64_t stop =
+                    ForEachRecord(source, kDatHeaderSize, kDatRecordSize, 0, count,
+                                  [&](int64_t r, const char* p) {
+                                      if (!InDateRange(timeOf(r))) return false;
+                                      const int n = text(c, k, p + 16 * c, out, sizeof out);
+                                      const std::string_view v(out, static_cast<size_t>(n));
+                                      writer.Add(v, PlotValueOf(v));
+                                      return true;
+                                  });
+                writer.Flush();
+                return stop;
+            });
+        }
+    }
+    // Both models size the columns of channel 2; a one-channel file leaves them empty.
+    for (int slot = 3 * channels + 1; slot <= 6; ++slot) load.Slot(slot).Redim(count);
+    RunColumnJobs(load, jobs, [&](int64_t r) {
+        return InDateRange(timeOf(r)) ? QString("Input past end of file")
+                                      : QString("Invalid procedure call or argument");
+    });
+    if (!load.Ok())
+        std::fill(load.Time.data() + load.stored, load.Time.data() + count, DateTime{0});
     return load;
+}
+
+DatLoad DecodeDat(std::string_view bytes) {
+    return DecodeDat(ByteSource::Memory(bytes));
 }
 
 void FuncReadDatFile(CWGraph* graph, const QString& path) {
@@ -128,7 +180,7 @@ void FuncReadDatFile(CWGraph* graph, const QString& path) {
     RunBinaryLoad(window, [&] {
         BeginBinaryLoad(window, graph);
         RecCount(k) = 0;
-        DatLoad load = DecodeDat(ReadWholeFile(path).View());
+        DatLoad load = DecodeDat(ByteSource::File(path));
         if (load.haveModel) ModelName(k) = load.model;
         RecCount(k) = load.count;
         if (load.count == 0) Fail(load.error.toStdString());  // nothing sized, nothing drawn

@@ -44,6 +44,7 @@ struct DatLoad : BinaryLoad {
 
 // Decodes a DAT file's bytes: Time and value slots 1 to 6 are sized to the count, channel 2 is
 // filled only for QUL220; slots 7 to 9 stay unsized.
+DatLoad DecodeDat(const ByteSource& source);
 DatLoad DecodeDat(std::string_view bytes);
 
 // Loads the DAT file into set frmNo (its model code included) and draws it on the set's graph;

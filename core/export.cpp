@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "binaryfile.h"
 #include "codepage.h"
+#include "datetext.h"
 #include "log.h"
 #include "logreader.h"
 #include "modDefine.h"
@@ -21,43 +23,6 @@ namespace {
 
 const char* const kPlaceTag = "in Project1.modFunc_Quv.FuncWriteExcelFile ";
 constexpr int64_t kWindowRecords = 1 << 18;  // records formatted before they are written
-
-// The regional general date of GeneralDateText, with the date text kept while the day stays
-// the same (records come in time order). One per thread.
-class DateTextWriter {
-  public:
-    explicit DateTextWriter(const QLocale& locale, const QString& timePattern)
-        : locale_(locale), timePattern_(timePattern) {}
-
-    void Append(DateTime t, std::string& out) {
-        const int64_t day =
-            t >= 0 ? t / kSecondsPerDay : -((-t + kSecondsPerDay - 1) / kSecondsPerDay);
-        const int64_t secs = t - day * kSecondsPerDay;
-        const QDateTime q = ToQDateTime(t);
-        if (day == 0) {
-            AppendText(locale_.toString(q.time(), timePattern_), out);
-            return;
-        }
-        if (day != day_) {
-            day_ = day;
-            date_ = ToSystemBytes(locale_.toString(q.date(), QLocale::ShortFormat)).toStdString();
-        }
-        out += date_;
-        if (secs == 0) return;
-        out += ' ';
-        AppendText(locale_.toString(q.time(), timePattern_), out);
-    }
-
-  private:
-    static void AppendText(const QString& text, std::string& out) {
-        const QByteArray bytes = ToSystemBytes(text);
-        out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
-    }
-    QLocale locale_;
-    QString timePattern_;
-    int64_t day_ = INT64_MIN;
-    std::string date_;
-};
 
 void Line(const ExportSink& sink, const QString& text) {
     const QByteArray bytes = ToSystemBytes(text) + "\r\n";
@@ -71,21 +36,17 @@ template <class Format>
 bool WriteRecords(int64_t count, const ExportSink& sink, Format format) {
     const QLocale locale = QLocale::system();
     const QString timePattern = LongTimePattern();
+    std::vector<std::string> texts;  // kept from window to window: fresh memory is dear
     for (int64_t from = 0; from < count; from += kWindowRecords) {
         const int64_t n = std::min(kWindowRecords, count - from);
         const int chunks = ChunkCount(n);
-        std::vector<std::string> texts(static_cast<size_t>(chunks));
+        texts.resize(static_cast<size_t>(chunks));
         std::vector<char> stopped(static_cast<size_t>(chunks), 0);
         ParallelChunks(n, [&](int chunk, int64_t first, int64_t last) {
-            DateTextWriter writer(locale, timePattern);
+            GeneralDateWriter writer(locale, timePattern);
             std::string& out = texts[static_cast<size_t>(chunk)];
-            out.reserve(static_cast<size_t>(last - first) * 64);
-            for (int64_t r = from + first; r < from + last; ++r) {
-                if (!format(writer, r, out)) {
-                    stopped[static_cast<size_t>(chunk)] = 1;
-                    return;
-                }
-            }
+            out.clear();
+            stopped[static_cast<size_t>(chunk)] = !format(writer, from + first, from + last, out);
         });
         for (int c = 0; c < chunks; ++c) {
             sink(texts[static_cast<size_t>(c)]);
@@ -129,13 +90,16 @@ QString ExportTitle(const QString& model, bool tagSet, bool fromDat) {
     return "TIME," + ExportValueNames(model, n).join(',');
 }
 
-QString ExportLogLines(std::string_view bytes, const QString& model, bool tagSet, DateTime base,
+QString ExportLogLines(const ByteSource& source, const QString& model, bool tagSet, DateTime base,
                        const ExportSink& sink) {
     // The header fields as stored; a file too short for them gets them padded with blanks.
+    std::vector<char> scratch;
+    const std::string_view header = source.Read(0, kLogHeaderSize, scratch);
     for (int field = 0; field < 2; ++field) {
         std::string line(kLogFieldSize, ' ');
         const size_t from = static_cast<size_t>(field) * kLogFieldSize;
-        if (bytes.size() > from) bytes.substr(from, kLogFieldSize).copy(line.data(), kLogFieldSize);
+        if (header.size() > from)
+            header.substr(from, kLogFieldSize).copy(line.data(), kLogFieldSize);
         line += "\r\n";
         sink(line);
     }
@@ -143,24 +107,38 @@ QString ExportLogLines(std::string_view bytes, const QString& model, bool tagSet
 
     const int values = LogValueCount(model, tagSet);
     const int size = LogRecordSize(model, tagSet);
-    const int64_t count = LogRecordCount(bytes.size(), size);
-    const char* records = bytes.data() + kLogHeaderSize;
-    const bool whole =
-        WriteRecords(count, sink, [&](DateTextWriter& writer, int64_t r, std::string& out) {
-            const char* p = records + r * size;
-            const DateTime t = base + ReadI32(p);
-            if (!InDateRange(t)) return false;
-            writer.Append(t, out);
+    const int64_t count = LogRecordCount(source.Size(), size);
+    std::atomic<bool> shortened{false};
+    const bool whole = WriteRecords(
+        count, sink, [&](GeneralDateWriter& writer, int64_t first, int64_t last, std::string& out) {
             char text[40];
-            for (int j = 0; j < values; ++j) {
-                out += ',';
-                out.append(text, static_cast<size_t>(
-                                     ValueText15(ReadF64(p + 4 + 8 * j), text, sizeof text)));
-            }
-            out += "\r\n";
-            return true;
+            const int64_t stop = ForEachRecord(
+                source, kLogHeaderSize, size, first, last, [&](int64_t, const char* p) {
+                    const DateTime t = base + ReadI32(p);
+                    if (!InDateRange(t)) return false;
+                    writer.Append(t, out);
+                    for (int j = 0; j < values; ++j) {
+                        out += ',';
+                        out.append(text, static_cast<size_t>(ValueText15(ReadF64(p + 4 + 8 * j),
+                                                                         text, sizeof text)));
+                    }
+                    out += "\r\n";
+                    return true;
+                });
+            std::vector<char> record;
+            if (stop < last &&
+                source.Read(kLogHeaderSize + static_cast<size_t>(stop) * size, size, record)
+                        .size() < static_cast<size_t>(size))
+                shortened = true;
+            return stop == last;
         });
-    return whole ? QString() : QString("Invalid procedure call or argument");
+    if (whole) return {};
+    return shortened ? "Input past end of file" : "Invalid procedure call or argument";
+}
+
+QString ExportLogLines(std::string_view bytes, const QString& model, bool tagSet, DateTime base,
+                       const ExportSink& sink) {
+    return ExportLogLines(ByteSource::Memory(bytes), model, tagSet, base, sink);
 }
 
 QString ExportColumnLines(const QString& model, const ExportColumns& columns,
@@ -170,18 +148,19 @@ QString ExportColumnLines(const QString& model, const ExportColumns& columns,
     int64_t limit = std::min(columns.count, columns.time->UBound());
     for (int j = 0; j < columns.valueCount; ++j)
         limit = std::min(limit, columns.values[j]->UBound());
-    const bool whole =
-        WriteRecords(limit, sink, [&](DateTextWriter& writer, int64_t r, std::string& out) {
-            const int64_t i = r + 1;
-            writer.Append((*columns.time)(i), out);
-            for (int j = 0; j < columns.valueCount; ++j) {
-                out += ',';
-                out += columns.values[j]->Text(i);
-            }
-            out += "\r\n";
-            return true;
-        });
-    if (!whole || limit < columns.count) return "Subscript out of range";
+    WriteRecords(limit, sink,
+                 [&](GeneralDateWriter& writer, int64_t first, int64_t last, std::string& out) {
+                     for (int64_t i = first + 1; i <= last; ++i) {
+                         writer.Append((*columns.time)(i), out);
+                         for (int j = 0; j < columns.valueCount; ++j) {
+                             out += ',';
+                             out += columns.values[j]->Text(i);
+                         }
+                         out += "\r\n";
+                     }
+                     return true;
+                 });
+    if (limit < columns.count) return "Subscript out of range";
     return {};
 }
 
@@ -189,10 +168,10 @@ void FuncWriteExcelFile(const QString& source, const QString& target) {
     const int k = frmNo;
     try {
         const DateTime base = LogBaseTime(FilePath(k));
-        const FileBytes bytes = ReadWholeFile(source);
+        const ByteSource bytes = ByteSource::File(source);
         TargetFile out(source, target);
         const QString failure =
-            ExportLogLines(bytes.View(), ModelName(k), !ChannelTag(k).isEmpty(), base, out.Sink());
+            ExportLogLines(bytes, ModelName(k), !ChannelTag(k).isEmpty(), base, out.Sink());
         if (!failure.isEmpty()) Fail(failure.toStdString());
     } catch (const RuntimeError& e) {
         WriteLog(QString::fromStdString(e.Description()) + kPlaceTag);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "binaryfile.h"
 #include "column.h"
 #include "datetime.h"
 
@@ -17,6 +18,8 @@ using ExportSink = std::function<void(std::string_view)>;
 
 // The export lines of a LOG file's bytes: its two header fields, the title line, one line per
 // whole record. Returns why it stopped early (empty when it wrote every record).
+QString ExportLogLines(const ByteSource& source, const QString& model, bool tagSet, DateTime base,
+                       const ExportSink& sink);
 QString ExportLogLines(std::string_view bytes, const QString& model, bool tagSet, DateTime base,
                        const ExportSink& sink);
 

@@ -21,11 +21,11 @@ int64_t LogRecordCount(size_t fileSize, int recordSize) {
     return static_cast<int64_t>((fileSize - kLogHeaderSize) / static_cast<size_t>(recordSize));
 }
 
-BinaryLoad DecodeLog(std::string_view bytes, const QString& model, bool tagSet, DateTime base) {
+BinaryLoad DecodeLog(const ByteSource& source, const QString& model, bool tagSet, DateTime base) {
     BinaryLoad load;
     const int values = LogValueCount(model, tagSet);
     const int size = LogRecordSize(model, tagSet);
-    const int64_t count = LogRecordCount(bytes.size(), size);
+    const int64_t count = LogRecordCount(source.Size(), size);
     if (count == 0) {
         load.error = "The file holds no whole record";
         return load;
@@ -35,42 +35,65 @@ BinaryLoad DecodeLog(std::string_view bytes, const QString& model, bool tagSet, 
         return load;
     }
     load.count = static_cast<int32_t>(count);
-    load.Time.Redim(count);
-    for (auto& column : load.values) column.Redim(count);
 
-    const int chunks = ChunkCount(count);
-    ChunkedTexts texts(chunks, values);
-    DateTime* times = load.Time.data();
-    const char* records = bytes.data() + kLogHeaderSize;
-    ParallelChunks(count, [&](int chunk, int64_t first, int64_t last) {
-        for (int j = 0; j < values; ++j) {
-            TextBlock& block = texts.Block(chunk, j);
-            block.buffer.reserve(static_cast<size_t>(last - first) * 8);
-            block.ends.reserve(static_cast<size_t>(last - first));
-            block.values.reserve(static_cast<size_t>(last - first));
-        }
-        char text[40];
-        for (int64_t r = first; r < last; ++r) {
-            const char* p = records + r * size;
-            const DateTime t = base + ReadI32(p);
-            if (!InDateRange(t)) {
-                texts.StopAt(chunk, r);
-                return;
-            }
-            times[r] = t;
-            for (int j = 0; j < values; ++j) {
-                const double x = ReadF64(p + 4 + 8 * j);
-                const int n = ValueText15(x, text, sizeof text);
-                texts.Block(chunk, j).Add(std::string_view(text, static_cast<size_t>(n)),
-                                          PlotFloat(x));
-            }
-        }
+    // One job for the times and one per value: each sizes its column and reads every record.
+    std::vector<ColumnJob> jobs;
+    jobs.push_back([&] {
+        load.Time.Redim(count);
+        DateTime* times = load.Time.data();
+        return ForEachRecord(source, kLogHeaderSize, size, 0, count, [&](int64_t r, const char* p) {
+            times[r] = base + ReadI32(p);
+            return InDateRange(times[r]);
+        });
     });
-
-    std::vector<TextColumn*> columns;
-    for (int j = 1; j <= values; ++j) columns.push_back(&load.Slot(SlotOfValue(model, j)));
-    texts.Finish(load, columns);
+    for (int j = 0; j < values; ++j) {
+        jobs.push_back([&, j] {
+            TextColumn& column = load.Slot(SlotOfValue(model, j + 1));
+            column.Redim(count);
+            std::vector<char> scratch;
+            char text[40];
+            column.ReserveBytes(EstimateTextBytes(count, [&](int64_t r) {
+                const std::string_view rec =
+                    source.Read(kLogHeaderSize + static_cast<size_t>(r) * size, size, scratch);
+                return rec.size() == static_cast<size_t>(size)
+                           ? ValueText15(ReadF64(rec.data() + 4 + 8 * j), text, sizeof text)
+                           : 0;
+            }));
+            ColumnWriter writer(column);
+            const int64_t stop =
+                ForEachRecord(source, kLogHeaderSize, size, 0, count, [&](int64_t, const char* p) {
+                    if (!InDateRange(base + ReadI32(p))) return false;
+                    const double x = ReadF64(p + 4 + 8 * j);
+                    const int n = ValueText15(x, text, sizeof text);
+                    writer.Add(std::string_view(text, static_cast<size_t>(n)), PlotFloat(x));
+                    return true;
+                });
+            writer.Flush();
+            return stop;
+        });
+    }
+    // Columns the records do not fill are sized all the same, and stay empty.
+    for (int slot = 1; slot <= 9; ++slot) {
+        bool used = false;
+        for (int j = 1; j <= values; ++j) used |= SlotOfValue(model, j) == slot;
+        if (!used) load.Slot(slot).Redim(count);
+    }
+    RunColumnJobs(load, jobs, [&](int64_t r) {
+        std::vector<char> scratch;
+        const std::string_view rec =
+            source.Read(kLogHeaderSize + static_cast<size_t>(r) * size, size, scratch);
+        // A record time past the dates, or a file shortened meanwhile.
+        return rec.size() == static_cast<size_t>(size)
+                   ? QString("Invalid procedure call or argument")
+                   : QString("Input past end of file");
+    });
+    if (!load.Ok())
+        std::fill(load.Time.data() + load.stored, load.Time.data() + count, DateTime{0});
     return load;
+}
+
+BinaryLoad DecodeLog(std::string_view bytes, const QString& model, bool tagSet, DateTime base) {
+    return DecodeLog(ByteSource::Memory(bytes), model, tagSet, base);
 }
 
 void FuncReadFile(CWGraph* graph, const QString& path) {
@@ -82,7 +105,7 @@ void FuncReadFile(CWGraph* graph, const QString& path) {
         RecCount(k) = 0;
         const QString model = ModelName(k);
         const bool tagSet = !ChannelTag(k).isEmpty();
-        BinaryLoad load = DecodeLog(ReadWholeFile(path).View(), model, tagSet, base);
+        BinaryLoad load = DecodeLog(ByteSource::File(path), model, tagSet, base);
         RecCount(k) = load.count;
         if (load.count == 0) Fail(load.error.toStdString());  // nothing sized, nothing drawn
         WindowData& d = DataRec(k);

@@ -20,6 +20,7 @@ int64_t LogRecordCount(size_t fileSize, int recordSize);
 
 // Decodes the records of a LOG file's bytes into the ten columns (all sized to the count;
 // value j goes to the slot the model table gives). Record time = base + offset seconds.
+BinaryLoad DecodeLog(const ByteSource& source, const QString& model, bool tagSet, DateTime base);
 BinaryLoad DecodeLog(std::string_view bytes, const QString& model, bool tagSet, DateTime base);
 
 // Loads the LOG file into set frmNo and draws it on the set's graph; on failure logs it and

@@ -86,10 +86,46 @@ QString FormatNumber(double x, std::string_view pattern) {
     Fail("Invalid format pattern");
 }
 
+namespace {
+
+// Values of a few decimals (what controllers record) without the general conversion: when x
+// is the double nearest to m / 10^k with |m| < 10^15, its 15-digit text is that decimal; the
+// smallest such k has no trailing zeros. 0 when x is not of that kind.
+int ShortDecimalText(double x, char* out, int capacity) {
+    static constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
+    const double ax = std::fabs(x);
+    if (!(ax >= 1e-4 && ax < 1e11)) return 0;
+    for (int k = 0; k < 5; ++k) {
+        const double scaled = x * kPow10[k];
+        if (std::fabs(scaled) >= 1e15) return 0;
+        const auto m = static_cast<int64_t>(std::llround(scaled));
+        if (static_cast<double>(m) / kPow10[k] != x) continue;
+        char digits[24];
+        int nd = 0;
+        for (uint64_t a = m < 0 ? uint64_t(-m) : uint64_t(m); a != 0 || nd <= k; a /= 10)
+            digits[nd++] = static_cast<char>('0' + a % 10);  // least significant first
+        const int n = (m < 0) + (nd - k) + (k > 0 ? 1 + k : 0);
+        if (n >= capacity) return 0;
+        int w = 0;
+        if (m < 0) out[w++] = '-';
+        for (int i = nd - 1; i >= k; --i) out[w++] = digits[i];
+        if (k > 0) {
+            out[w++] = '.';
+            for (int i = k - 1; i >= 0; --i) out[w++] = digits[i];
+        }
+        return w;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int ValueText15(double x, char* out, int capacity) {
     // std::to_chars, unlike printf, never follows the C locale's decimal separator (a GUI
     // program runs with the user's locale set).
     if (x == 0.0) x = 0.0;  // no "-0"
+    const int quick = ShortDecimalText(x, out, capacity);
+    if (quick > 0) return quick;
     char sci[40];
     if (!std::isfinite(x)) {
         const auto r = std::to_chars(sci, sci + sizeof sci, x);

@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <clocale>
 #include <string>
 #include <vector>
 
 #include "../../tools/sampleformat.h"
+#include "datetext.h"
 #include "datreader.h"
 #include "modDefine.h"
 #include "modeltable.h"
@@ -238,4 +240,31 @@ TEST_F(ExportTest, MemoryExportWritesTheLoadedTexts) {
     FuncWriteExcelFileMem(dat, dat);
     EXPECT_EQ(ReadAll(dat), before);
     EXPECT_EQ(Lines(LogFile()).size(), 1);
+}
+
+TEST(GeneralDateWriter, WritesWhatTheLocaleWrites) {
+    // The regional general date for many records, against the locale's own texts.
+    for (const char* name : {"C", "en_US", "ko_KR", "de_DE", "zh_CN", "ar_EG", "fi_FI"}) {
+        const QLocale locale(name);
+        QString pattern = locale.timeFormat(QLocale::LongFormat);
+        pattern.remove(QRegularExpression("\\s*t+")).remove(QRegularExpression("^\\s+|\\s+$"));
+        for (const QString& p : {pattern, QString("hh 'h' mm''ss"), QString("H:m:s ap")}) {
+            SCOPED_TRACE(std::string(name) + " " + p.toStdString());
+            GeneralDateWriter writer(locale, p);
+            for (DateTime t :
+                 {MakeDateTime(2024, 8, 5, 0, 0, 0), MakeDateTime(2024, 8, 5, 0, 0, 1),
+                  MakeDateTime(2024, 8, 5, 9, 5, 7), MakeDateTime(2024, 8, 5, 12, 0, 0),
+                  MakeDateTime(2024, 8, 6, 23, 59, 59), DateTime{3723}}) {
+                const QDateTime q = ToQDateTime(t);
+                QString expected = locale.toString(q.time(), p);
+                if (t >= kSecondsPerDay) {
+                    expected = locale.toString(q.date(), QLocale::ShortFormat) +
+                               (t % kSecondsPerDay == 0 ? QString() : " " + expected);
+                }
+                std::string out;
+                writer.Append(t, out);
+                EXPECT_EQ(QString::fromStdString(out), expected);
+            }
+        }
+    }
 }
