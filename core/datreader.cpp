@@ -178,6 +178,7 @@ void FuncReadDatFile(CWGraph* graph, const QString& path) {
     const int k = frmNo;
     GraphWindowFace* window = frmObject(k);
     RunBinaryLoad(window, [&] {
+        if (graph == nullptr) Fail("Object variable not set");
         BeginBinaryLoad(window, graph);
         RecCount(k) = 0;
         DatLoad load = DecodeDat(ByteSource::File(path));

@@ -175,6 +175,8 @@ void FuncWriteExcelFile(const QString& source, const QString& target) {
         if (!failure.isEmpty()) Fail(failure.toStdString());
     } catch (const RuntimeError& e) {
         WriteLog(QString::fromStdString(e.Description()) + kPlaceTag);
+    } catch (const std::bad_alloc&) {
+        WriteLog(QString("Out of memory") + kPlaceTag);
     }
 }
 
@@ -190,6 +192,8 @@ void FuncWriteExcelFileMem(const QString& source, const QString& target) {
         if (!failure.isEmpty()) Fail(failure.toStdString());
     } catch (const RuntimeError& e) {
         WriteLog(QString::fromStdString(e.Description()) + kPlaceTag);
+    } catch (const std::bad_alloc&) {
+        WriteLog(QString("Out of memory") + kPlaceTag);
     }
 }
 

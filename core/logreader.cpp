@@ -100,6 +100,7 @@ void FuncReadFile(CWGraph* graph, const QString& path) {
     const int k = frmNo;
     GraphWindowFace* window = frmObject(k);
     RunBinaryLoad(window, [&] {
+        if (graph == nullptr) Fail("Object variable not set");
         BeginBinaryLoad(window, graph);
         const DateTime base = LogBaseTime(path);
         RecCount(k) = 0;
