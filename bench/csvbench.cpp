@@ -3,6 +3,8 @@
 // size, the first draw and (with --redraw) full redraws of the graph with every plot's
 // envelope computed afresh.
 // Usage: csvbench <path> [--redraw] [--phases]
+#include <sys/resource.h>
+
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,12 @@ double Now() {
 }
 
 // A field of /proc/self/status in MB.
+long Faults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 double StatusMb(const char* key, const char* file = "/proc/self/status") {
     std::ifstream in(file);
     std::string line;
@@ -61,16 +69,30 @@ int main(int argc, char** argv) {
     const double fileMb = QFileInfo(path).size() / 1048576.0;
     const double rssBefore = StatusMb("VmRSS:");
     const double t0 = Now();
+    const long f0 = Faults();
     if (phases) {
         FuncCountCsvRecords(path);
         const double t1 = Now();
+        const long f1 = Faults();
         FuncRedimData();
         const double t2 = Now();
+        const long f2 = Faults();
         FuncParseCsvData(path);
         const double t3 = Now();
-        std::printf("count_ms=%.1f size_ms=%.1f parse_ms=%.1f\n", t1 - t0, t2 - t1, t3 - t2);
+        const long f3 = Faults();
+        std::printf("count_ms=%.1f size_ms=%.1f parse_ms=%.1f faults=%ld/%ld/%ld\n", t1 - t0,
+                    t2 - t1, t3 - t2, f1 - f0, f2 - f1, f3 - f2);
     }
+    const long f4 = Faults();
+    if (std::getenv("TV_TWICE")) {
+        FuncReadCsvFile(graph, path);
+        graph.ClearData();
+        std::printf("first_ms=%.1f ", Now() - t0);
+    }
+    const double t5 = Now();
     FuncReadCsvFile(graph, path);
+    std::printf("this_ms=%.1f ", Now() - t5);
+    std::printf("load_faults=%ld ", Faults() - f4);
     const double loadMs = Now() - t0;
     const double peakMb = StatusMb("VmHWM:") - rssBefore;
     const double keptMb = StatusMb("VmRSS:") - rssBefore;

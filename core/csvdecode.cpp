@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,7 +20,7 @@
 namespace tv {
 namespace {
 
-constexpr size_t kBlockBytes = size_t{4} << 20;
+constexpr size_t kBlockBytes = size_t{2} << 20;
 constexpr int kFieldChars = 19;
 
 // Threads that live for the program, so that a load starts none of its own.
@@ -286,10 +287,32 @@ float PlotNumber(std::string_view t) {
 
 // ---- the parse of one part -----------------------------------------------------------------
 
+// An array that grows but never shrinks and leaves its elements unset, so that a part reused
+// from block to block touches only the memory it fills.
+template <class T>
+struct Scratch {
+    std::unique_ptr<T[]> p;
+    size_t cap = 0;
+    T* Ensure(size_t n) {
+        if (n > cap) {
+            p.reset(new T[n]);
+            cap = n;
+        }
+        return p.get();
+    }
+};
+
+// The records of one part of a block: times, and per value slot the texts one after the
+// other with their end offsets and plotted numbers.
 struct PartResult {
     int64_t records = 0;
-    std::vector<DateTime> times;
-    std::array<TextBlock, 9> blocks;
+    Scratch<DateTime> times;
+    struct Col {
+        Scratch<char> text;
+        Scratch<uint32_t> ends;
+        Scratch<float> values;
+    };
+    std::array<Col, 9> cols;
     bool failed = false;
     std::string failure;
 };
@@ -323,56 +346,65 @@ struct PartParser {
     }
 
     void Run(std::string_view part, PartResult& r) {
-        const size_t guess = part.size() / 64 + 16;
-        r.times.reserve(guess);
+        // A record line holds at least its 19-character time and a line end.
+        const size_t most = part.size() / (kFieldChars + 1) + 1;
+        DateTime* times = r.times.Ensure(most);
+        char* text[9];
+        uint32_t* ends[9];
+        float* nums[9];
+        uint32_t used[9] = {};
         for (int j = 0; j < values; ++j) {
-            r.blocks[static_cast<size_t>(j)].ends.reserve(guess);
-            r.blocks[static_cast<size_t>(j)].values.reserve(guess);
-            r.blocks[static_cast<size_t>(j)].buffer.reserve(part.size() /
-                                                            static_cast<size_t>(values + 1));
+            PartResult::Col& s = r.cols[static_cast<size_t>(j)];
+            text[j] = s.text.Ensure(part.size());
+            ends[j] = s.ends.Ensure(most);
+            nums[j] = s.values.Ensure(most);
         }
+        int64_t n = 0;
         ForEachLine(part.data(), part.data() + part.size(), [&](std::string_view line) {
             if (line.empty() || line[0] == ';') return true;
-            const size_t comma = line.find(',');
+            const char* p = line.data();
+            const char* e = p + line.size();
+            const char* comma = static_cast<const char*>(std::memchr(p, ',', line.size()));
             const std::string_view field =
-                TrimBlanks(comma == std::string_view::npos ? line : line.substr(0, comma));
+                TrimBlanks(std::string_view(p, static_cast<size_t>((comma ? comma : e) - p)));
             if (!IsTimeFieldLength(field)) return true;
             DateTime t;
-            if (!Time(field, t)) return Stop(r, "Type mismatch");
-            const int64_t n = t - start;
-            if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-                return Stop(r, "Overflow");
+            if (!Time(field, t)) return Stop(r, n, "Type mismatch");
+            const int64_t secs = t - start;
+            if (secs < std::numeric_limits<int32_t>::min() ||
+                secs > std::numeric_limits<int32_t>::max())
+                return Stop(r, n, "Overflow");
             // All value fields must be there before anything of the record is stored.
-            std::string_view vals[9];
-            size_t at = comma;
+            const char* from[9];
+            const char* to[9];
+            const char* at = comma;
             for (int j = 0; j < values; ++j) {
-                if (at == std::string_view::npos) return Stop(r, "Subscript out of range");
-                const size_t next = line.find(',', at + 1);
-                vals[j] =
-                    line.substr(at + 1, next == std::string_view::npos ? std::string_view::npos
-                                                                       : next - at - 1);
-                at = next;
+                if (!at) return Stop(r, n, "Subscript out of range");
+                from[j] = at + 1;
+                at = static_cast<const char*>(
+                    std::memchr(from[j], ',', static_cast<size_t>(e - from[j])));
+                to[j] = at ? at : e;
             }
-            r.times.push_back(t);
-            for (int j = 0; j < values; ++j)
-                r.blocks[static_cast<size_t>(j)].Add(vals[j], PlotNumber(vals[j]));
-            ++r.records;
+            times[n] = t;
+            for (int j = 0; j < values; ++j) {
+                const size_t len = static_cast<size_t>(to[j] - from[j]);
+                std::memcpy(text[j] + used[j], from[j], len);
+                used[j] += static_cast<uint32_t>(len);
+                ends[j][n] = used[j];
+                nums[j][n] = PlotNumber(std::string_view(from[j], len));
+            }
+            ++n;
             return true;
         });
+        r.records = n;
     }
-    static bool Stop(PartResult& r, const char* why) {
+    static bool Stop(PartResult& r, int64_t n, const char* why) {
+        r.records = n;
         r.failed = true;
         r.failure = why;
         return false;
     }
 };
-
-void KeepFirst(TextBlock& b, size_t n) {
-    if (n >= b.Size()) return;
-    b.buffer.resize(n == 0 ? 0 : b.ends[n - 1]);
-    b.ends.resize(n);
-    b.values.resize(n);
-}
 
 }  // namespace
 
@@ -458,8 +490,6 @@ std::vector<PartResult>& PartResults(size_t n) {
     for (size_t i = 0; i < n; ++i) {
         PartResult& r = parts[i];
         r.records = 0;
-        r.times.clear();
-        for (TextBlock& b : r.blocks) b.Clear();
         r.failed = false;
         r.failure.clear();
     }
@@ -469,11 +499,8 @@ std::vector<PartResult>& PartResults(size_t n) {
 // Gives back what one very long line made the parts hold.
 void TrimPartResults() {
     constexpr size_t kKeep = size_t{16} << 20;
-    for (PartResult& r : PartResults(0)) {
-        if (r.times.capacity() * sizeof(DateTime) > kKeep) std::vector<DateTime>().swap(r.times);
-        for (TextBlock& b : r.blocks)
-            if (b.buffer.capacity() > kKeep || b.ends.capacity() * 4 > kKeep) b = TextBlock();
-    }
+    for (PartResult& r : PartResults(0))
+        if (r.times.cap * sizeof(DateTime) > kKeep || r.cols[0].text.cap > kKeep) r = PartResult();
 }
 
 }  // namespace
@@ -539,7 +566,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             const PartResult& r = results[0];
             for (int j = 0; j < v && r.records > 0; ++j) {
                 const double per =
-                    static_cast<double>(r.blocks[static_cast<size_t>(j)].buffer.size()) /
+                    static_cast<double>(r.cols[static_cast<size_t>(j)].ends.p[r.records - 1]) /
                     static_cast<double>(r.records);
                 out.slot[static_cast<size_t>(j)].ReserveBytes(
                     static_cast<size_t>(per * 1.02 * static_cast<double>(room)) + 4096);
@@ -552,13 +579,14 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             try {
                 for (size_t i = 0; i < parts.size(); ++i) {
                     if (take[i] <= 0) continue;
+                    const PartResult& r = results[i];
                     if (j == static_cast<size_t>(v)) {
-                        std::copy(results[i].times.begin(), results[i].times.begin() + take[i],
+                        std::copy(r.times.p.get(), r.times.p.get() + take[i],
                                   out.time.data() + at[i]);
                     } else {
-                        TextBlock& b = results[i].blocks[j];
-                        KeepFirst(b, static_cast<size_t>(take[i]));
-                        out.slot[j].AppendBlock(b);
+                        const PartResult::Col& sl = r.cols[j];
+                        out.slot[j].AppendRaw(sl.text.p.get(), sl.ends.p.get(), sl.values.p.get(),
+                                              static_cast<size_t>(take[i]));
                     }
                 }
             } catch (const std::exception& e) {

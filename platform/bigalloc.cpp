@@ -5,13 +5,15 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 #endif
 
 namespace tv {
 namespace {
 constexpr size_t kBig = size_t{1} << 20;
 constexpr size_t kHuge = size_t{2} << 20;
-constexpr size_t kPage = 4096;
 size_t RoundUp(size_t v, size_t to) {
     return (v + to - 1) / to * to;
 }
@@ -20,19 +22,22 @@ size_t RoundUp(size_t v, size_t to) {
 void* BigAllocate(size_t bytes) {
 #if defined(__linux__)
     if (bytes >= kBig) {
-        // Map a little more, keep a huge-page aligned part of exactly the size needed (so the
-        // tail does not round up to a whole huge page) and give the rest back.
-        const size_t size = RoundUp(bytes, kPage);
-        void* raw =
-            mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Whole huge pages, huge-page aligned: on virtual machines every small page costs a
+        // trap when first touched, which for big columns outweighs the parse itself. The
+        // pages are filled in at once; big storage is always used whole.
+        const size_t size = RoundUp(bytes, kHuge);
+        void* raw = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
         const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
         const uintptr_t start = RoundUp(base, kHuge);
         if (start > base) munmap(raw, start - base);
         const uintptr_t end = base + size + kHuge;
         if (end > start + size) munmap(reinterpret_cast<void*>(start + size), end - start - size);
-        madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
-        return reinterpret_cast<void*>(start);
+        void* p = reinterpret_cast<void*>(start);
+        madvise(p, size, MADV_HUGEPAGE);
+        madvise(p, size, MADV_POPULATE_WRITE);  // not known before Linux 5.14: then on touch
+        return p;
     }
 #endif
     return ::operator new(bytes);
@@ -42,7 +47,7 @@ void BigFree(void* p, size_t bytes) {
     if (!p) return;
 #if defined(__linux__)
     if (bytes >= kBig) {
-        munmap(p, RoundUp(bytes, kPage));
+        munmap(p, RoundUp(bytes, kHuge));
         return;
     }
 #endif

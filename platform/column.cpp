@@ -59,18 +59,23 @@ void TextColumn::Append(std::string_view text, float value) {
 }
 
 void TextColumn::AppendBlock(const TextBlock& block) {
+    AppendRaw(block.buffer.data(), block.ends.data(), block.values.data(), block.Size());
+}
+
+void TextColumn::AppendRaw(const char* buffer, const uint32_t* blockEnds, const float* values,
+                           size_t n) {
     TextStore& s = *store_;
-    const size_t n = block.Size();
     if (s.filled + static_cast<int64_t>(n) > s.Count()) Fail("Subscript out of range");
-    if (s.buffer.size() + block.buffer.size() > std::numeric_limits<uint32_t>::max())
-        Fail("Out of memory");
+    if (n == 0) return;
+    const size_t bytes = blockEnds[n - 1];
+    if (s.buffer.size() + bytes > std::numeric_limits<uint32_t>::max()) Fail("Out of memory");
     const uint32_t base = static_cast<uint32_t>(s.buffer.size());
-    s.buffer.insert(s.buffer.end(), block.buffer.begin(), block.buffer.end());
+    s.buffer.insert(s.buffer.end(), buffer, buffer + bytes);
     const size_t at = s.ends.size();
     s.ends.resize(at + n);
     uint32_t* ends = s.ends.data() + at;
-    for (size_t j = 0; j < n; ++j) ends[j] = base + block.ends[j];
-    s.values.insert(s.values.end(), block.values.begin(), block.values.begin() + n);
+    for (size_t j = 0; j < n; ++j) ends[j] = base + blockEnds[j];
+    s.values.insert(s.values.end(), values, values + n);
     s.filled += static_cast<int64_t>(n);
 }
 

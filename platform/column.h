@@ -74,6 +74,8 @@ class TextColumn {
     void Append(std::string_view text);
     void Append(std::string_view text, float value);
     void AppendBlock(const TextBlock& block);
+    // Stores n elements after the last one: text k ends at ends[k] in buffer (counted from 0).
+    void AppendRaw(const char* buffer, const uint32_t* ends, const float* values, size_t n);
     // Reserves buffer room for the texts to come.
     void ReserveBytes(size_t bytes);
 
