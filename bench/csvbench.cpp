@@ -2,7 +2,9 @@
 // the load time, the records, the peak and the lasting memory of the load against the file
 // size, the first draw and (with --redraw) full redraws of the graph with every plot's
 // envelope computed afresh.
-// Usage: csvbench <path> [--redraw] [--phases]
+// --phases times the count, the sizing and the parse apart first; --twice loads the file once
+// before the measured load (a viewer that has loaded files before).
+// Usage: csvbench <path> [--redraw] [--phases] [--twice]
 #include <sys/resource.h>
 
 #include <QFileInfo>
@@ -45,14 +47,15 @@ double StatusMb(const char* key, const char* file = "/proc/self/status") {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: csvbench <path> [--redraw] [--phases]\n");
+        std::fprintf(stderr, "usage: csvbench <path> [--redraw] [--phases] [--twice]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    bool redraw = false, phases = false;
+    bool redraw = false, phases = false, twice = false;
     for (int i = 2; i < argc; ++i) {
         redraw |= std::strcmp(argv[i], "--redraw") == 0;
         phases |= std::strcmp(argv[i], "--phases") == 0;
+        twice |= std::strcmp(argv[i], "--twice") == 0;
     }
     using namespace tv;
     test::App();
@@ -83,17 +86,15 @@ int main(int argc, char** argv) {
         std::printf("count_ms=%.1f size_ms=%.1f parse_ms=%.1f faults=%ld/%ld/%ld\n", t1 - t0,
                     t2 - t1, t3 - t2, f1 - f0, f2 - f1, f3 - f2);
     }
-    const long f4 = Faults();
-    if (std::getenv("TV_TWICE")) {
+    if (twice) {
         FuncReadCsvFile(graph, path);
         graph.ClearData();
-        std::printf("first_ms=%.1f ", Now() - t0);
     }
+    const long f4 = Faults();
     const double t5 = Now();
     FuncReadCsvFile(graph, path);
-    std::printf("this_ms=%.1f ", Now() - t5);
+    const double loadMs = Now() - t5;
     std::printf("load_faults=%ld ", Faults() - f4);
-    const double loadMs = Now() - t0;
     const double peakMb = StatusMb("VmHWM:") - rssBefore;
     const double keptMb = StatusMb("VmRSS:") - rssBefore;
     const double d0 = Now();

@@ -263,8 +263,10 @@ void CWAxis::SetMaximum(double v) {
     Changed();
 }
 void CWAxis::SetMinMax(double min, double max) {
-    min_ = min;
-    max_ = max;
+    // Records out of time order can give a first time after the last: the axis still runs
+    // from the smaller to the larger.
+    min_ = std::min(min, max);
+    max_ = std::max(min, max);
     Changed();
 }
 void CWAxis::SetFormatString(const QString& p) {

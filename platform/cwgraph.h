@@ -26,6 +26,7 @@ class CWAxis {
     void SetMinimum(double v);
     double Maximum() const { return max_; }
     void SetMaximum(double v);
+    // Minimum() <= Maximum() afterwards, whatever the order given.
     void SetMinMax(double min, double max);
     // Tick-label pattern, e.g. "mm/dd hh:nn:ss", "yyyy-mm-dd hh:nn:ss", "hhhh:nn:ss".
     void SetFormatString(const QString& vbPattern);

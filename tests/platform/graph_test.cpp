@@ -109,6 +109,10 @@ TEST_F(Graph, RectangleZoomSetsTheTimeAxisAndFinishes) {
     // A click without a drag zooms nothing.
     Drag(b, b);
     EXPECT_EQ(finished, 1);
+    // A first time after the last still gives an axis from the smaller to the larger.
+    g.Axes(1).SetMinMax(900, 300);
+    EXPECT_EQ(g.Axes(1).Minimum(), 300);
+    EXPECT_EQ(g.Axes(1).Maximum(), 900);
 }
 
 TEST_F(Graph, CursorDragReportsMovesAndEnd) {
