@@ -111,7 +111,9 @@ void CSVSplitterApp::create_widgets() {
         std::min(CharsWide(file_entry_, kFileEntryChars), kWidth - side - buttons - 20);
     file_entry_->setFixedWidth(entry);
     output_entry_->setFixedWidth(entry);
-    value_entry_->setFixedWidth(std::min(CharsWide(value_entry_, kValueEntryChars), entry / 2));
+    // The unit label sits in the middle of the value's cell: the entry stops short of it.
+    const int before_label = entry / 2 - value_label->sizeHint().width() / 2 - 16;
+    value_entry_->setFixedWidth(std::min(CharsWide(value_entry_, kValueEntryChars), before_label));
 
     grid->addWidget(Padded(file_label, 10, 5), 0, 0, left);
     grid->addWidget(Padded(file_entry_, 10, 5), 0, 1, centre);

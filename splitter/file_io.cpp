@@ -92,14 +92,14 @@ OutputFile OutputFile::Append(const std::string& path) {
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
-      kernel_copy_(other.kernel_copy_) {}
+      kernel_copy_(other.kernel_copy_.load()) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
-        kernel_copy_ = other.kernel_copy_;
+        kernel_copy_ = other.kernel_copy_.load();
     }
     return *this;
 }
@@ -121,12 +121,24 @@ void OutputFile::Write(const char* data, size_t n) {
 }
 
 void OutputFile::CopyFrom(const InputFile& input, uint64_t offset, uint64_t length) {
+    Copy(input, offset, length, nullptr);
+}
+
+void OutputFile::CopyAt(const InputFile& input, uint64_t offset, uint64_t length, uint64_t at) {
+    Copy(input, offset, length, &at);
+}
+
+void OutputFile::Copy(const InputFile& input, uint64_t offset, uint64_t length,
+                      const uint64_t* at) {
     auto changed = [&] {
         Fail("the input file changed while it was split: '" + input.path() + "'");
     };
+    uint64_t to = at ? *at : 0;
     while (kernel_copy_ && length > 0) {
         loff_t from = static_cast<loff_t>(offset);
-        const ssize_t put = ::copy_file_range(input.fd(), &from, fd_, nullptr, length, 0);
+        loff_t out = static_cast<loff_t>(to);
+        const ssize_t put = ::copy_file_range(input.fd(), &from, fd_, at ? &out : nullptr,
+                                              static_cast<size_t>(length), 0);
         if (put < 0) {
             if (errno == EINTR) continue;
             // File systems that cannot copy in the kernel get the plain loop below.
@@ -139,6 +151,7 @@ void OutputFile::CopyFrom(const InputFile& input, uint64_t offset, uint64_t leng
         }
         if (put == 0) changed();
         offset += static_cast<uint64_t>(put);
+        to += static_cast<uint64_t>(put);
         length -= static_cast<uint64_t>(put);
     }
     if (length == 0) return;
@@ -147,9 +160,27 @@ void OutputFile::CopyFrom(const InputFile& input, uint64_t offset, uint64_t leng
         const size_t want = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
         const size_t got = input.ReadAt(offset, buffer.data(), want);
         if (got < want) changed();
-        Write(buffer.data(), got);
+        if (at) {
+            WriteAt(buffer.data(), got, to);
+        } else {
+            Write(buffer.data(), got);
+        }
         offset += got;
+        to += got;
         length -= got;
+    }
+}
+
+void OutputFile::WriteAt(const char* data, size_t n, uint64_t at) {
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd_, data, n, static_cast<off_t>(at));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            FailOnFile(errno, path_);
+        }
+        data += put;
+        at += static_cast<uint64_t>(put);
+        n -= static_cast<size_t>(put);
     }
 }
 

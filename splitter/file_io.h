@@ -1,5 +1,6 @@
 #pragma once
 // Plain files for the splitter: the input read by offset, the pieces written in large blocks.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,8 +45,11 @@ class OutputFile {
     bool is_open() const { return fd_ >= 0; }
     void Write(const char* data, size_t n);
     void Write(const std::string& data) { Write(data.data(), data.size()); }
-    // Copies bytes of the input straight across, inside the kernel where it can.
+    // Copies bytes of the input straight across, inside the kernel where it can: at the end of
+    // what was written so far, or to a given place in the file (several threads may copy to one
+    // file at once).
     void CopyFrom(const InputFile& input, uint64_t offset, uint64_t length);
+    void CopyAt(const InputFile& input, uint64_t offset, uint64_t length, uint64_t at);
     void Close();
     // Closes and deletes a piece that could not be finished.
     void Discard() noexcept;
@@ -53,8 +57,10 @@ class OutputFile {
   private:
     OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
     std::string path_;
+    void Copy(const InputFile& input, uint64_t offset, uint64_t length, const uint64_t* at);
+    void WriteAt(const char* data, size_t n, uint64_t at);
     int fd_ = -1;
-    bool kernel_copy_ = true;
+    std::atomic<bool> kernel_copy_{true};
 };
 
 // Removes a file, ignoring failures.

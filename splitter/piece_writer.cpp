@@ -101,65 +101,180 @@ void write_file(const std::string& piece_path, const PieceContext& context,
     }
 }
 
+namespace {
+
+// One piece while the tasks of WritePieces write it.
+struct PieceState {
+    std::mutex mutex;
+    OutputFile file;
+    bool opened = false;
+    bool failed = false;
+    size_t tasks_left = 0;
+    std::exception_ptr error;
+};
+
+// A share of the writing: a whole piece written line by line, or one stretch of the input copied
+// to its place in a piece of clean stretches.
+struct PieceTask {
+    size_t piece;
+    bool whole;
+    uint64_t from, to;  // input bytes
+    uint64_t at;        // where they go in the piece
+};
+
+bool AllClean(const PiecePlan& piece) {
+    for (const Segment& s : piece.segments) {
+        if (!s.clean) return false;
+    }
+    return true;
+}
+
+// Clean pieces are copied in chunks by several threads at once. Writes to one file are taken in
+// turn by the file system, so the chunks of a few pieces are interleaved: the threads work on
+// different files, and the pieces still finish roughly in order.
+std::vector<PieceTask> MakeTasks(const std::vector<PiecePlan>& pieces, size_t prefix_bytes,
+                                 size_t workers, uint64_t chunk_bytes) {
+    std::vector<PieceTask> tasks;
+    for (size_t group = 0; group < pieces.size(); group += workers) {
+        const size_t group_end = std::min(pieces.size(), group + workers);
+        std::vector<std::vector<PieceTask>> chunks(group_end - group);
+        for (size_t p = group; p < group_end; ++p) {
+            std::vector<PieceTask>& mine = chunks[p - group];
+            if (!AllClean(pieces[p])) {
+                mine.push_back(PieceTask{p, true, 0, 0, 0});
+                continue;
+            }
+            uint64_t at = prefix_bytes;
+            for (const Segment& s : pieces[p].segments) {
+                for (uint64_t from = s.begin; from < s.end; from += chunk_bytes) {
+                    const uint64_t to = std::min(s.end, from + chunk_bytes);
+                    mine.push_back(PieceTask{p, false, from, to, at + (from - s.begin)});
+                }
+                at += s.end - s.begin;
+            }
+            if (mine.empty()) mine.push_back(PieceTask{p, false, 0, 0, prefix_bytes});
+        }
+        for (size_t round = 0;; ++round) {
+            bool any = false;
+            for (const std::vector<PieceTask>& mine : chunks) {
+                if (round < mine.size()) {
+                    tasks.push_back(mine[round]);
+                    any = true;
+                }
+            }
+            if (!any) break;
+        }
+    }
+    return tasks;
+}
+
+}  // namespace
+
 std::vector<int> WritePieces(const std::vector<PiecePlan>& pieces, uint64_t total_rows,
                              const PieceContext& context, const Feedback& feedback) {
     const size_t count = pieces.size();
-    std::atomic<size_t> next{0};
-    std::atomic<uint64_t> rows_done{0};
+    const size_t workers = static_cast<size_t>(context.tuning.ThreadCount(context.input.size()));
+    const std::vector<PieceTask> tasks = MakeTasks(
+        pieces, context.prefix.size(), workers, std::max<uint64_t>(1, context.tuning.copy_bytes));
+    std::vector<PieceState> states(count);
+    for (const PieceTask& t : tasks) ++states[t.piece].tasks_left;
+    auto path_of = [&](size_t p) {
+        return PiecePath(context.folder, context.input.path(), pieces[p].number);
+    };
+
     std::mutex mutex;
     std::vector<char> done(count, 0);
-    size_t first_failure = std::numeric_limits<size_t>::max();
+    std::atomic<uint64_t> rows_done{0};
+    std::atomic<size_t> first_failure{std::numeric_limits<size_t>::max()};
     std::exception_ptr failure;
-    std::atomic<bool> stop{false};
 
-    const uint64_t bytes = context.input.size();
-    const size_t workers =
-        std::min<size_t>(count, static_cast<size_t>(context.tuning.ThreadCount(bytes)));
-    uint64_t reported = std::numeric_limits<uint64_t>::max();
-    RunParallel(
-        workers,
-        [&](size_t, const std::function<void()>& wake) {
-            for (;;) {
-                const size_t i = next.fetch_add(1);
-                if (i >= count || stop.load()) return;
-                try {
-                    write_file(PiecePath(context.folder, context.input.path(), pieces[i].number),
-                               context, pieces[i].segments);
-                    std::lock_guard<std::mutex> lock(mutex);
-                    done[i] = 1;
-                    rows_done += pieces[i].rows;
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (i < first_failure) {
-                        first_failure = i;
-                        failure = std::current_exception();
+    // Called once per task; the last task of a piece closes it, or deletes it when it failed.
+    auto finish = [&](size_t p, std::exception_ptr error) {
+        PieceState& st = states[p];
+        std::lock_guard<std::mutex> lock(st.mutex);
+        if (error && !st.error) st.error = error;
+        if (error) st.failed = true;
+        if (--st.tasks_left > 0) return;
+        if (!st.failed && st.opened) {
+            try {
+                st.file.Close();
+            } catch (...) {
+                st.failed = true;
+                st.error = std::current_exception();
+            }
+        }
+        if (st.failed) {
+            if (st.opened) st.file.Discard();
+            if (!st.error) return;  // left unfinished after another piece failed
+            std::lock_guard<std::mutex> global(mutex);
+            if (p < first_failure) {
+                first_failure = p;
+                failure = st.error;
+            }
+            return;
+        }
+        done[p] = 1;
+        rows_done += pieces[p].rows;
+    };
+
+    auto run = [&](size_t i, const std::function<void()>& wake) {
+        const PieceTask& t = tasks[i];
+        PieceState& st = states[t.piece];
+        if (t.piece > first_failure.load()) {
+            // A split that stops keeps only the pieces before the failing one.
+            {
+                std::lock_guard<std::mutex> lock(st.mutex);
+                st.failed = true;
+            }
+            finish(t.piece, nullptr);
+            return;
+        }
+        try {
+            if (t.whole) {
+                write_file(path_of(t.piece), context, pieces[t.piece].segments);
+            } else {
+                bool go;
+                {
+                    std::lock_guard<std::mutex> lock(st.mutex);
+                    if (!st.opened && !st.failed) {
+                        st.file = OutputFile::Create(path_of(t.piece), context.input);
+                        st.opened = true;
+                        st.file.Write(context.prefix);
                     }
-                    stop = true;
+                    go = !st.failed;  // else another task of the piece failed and reports it
                 }
-                wake();
+                if (go) st.file.CopyAt(context.input, t.from, t.to - t.from, t.at);
             }
-        },
-        [&] {
-            const uint64_t now = rows_done.load();
-            if (now != reported && feedback.progress) {
-                reported = now;
-                feedback.progress(now, total_rows);
-            } else if (feedback.idle) {
-                feedback.idle();
-            }
-        });
+            finish(t.piece, nullptr);
+        } catch (...) {
+            finish(t.piece, std::current_exception());
+        }
+        wake();
+    };
 
-    if (feedback.progress && rows_done.load() != reported)
+    uint64_t reported = std::numeric_limits<uint64_t>::max();
+    auto report = [&] {
+        const uint64_t now = rows_done.load();
+        if (now != reported && feedback.progress) {
+            reported = now;
+            feedback.progress(now, total_rows);
+        } else if (feedback.idle) {
+            feedback.idle();
+        }
+    };
+    RunTasks(workers, tasks.size(), run, report);
+    if (rows_done.load() != reported && feedback.progress)
         feedback.progress(rows_done.load(), total_rows);
+
     std::vector<int> written;
-    for (size_t i = 0; i < count; ++i) {
-        if (!done[i]) continue;
-        if (i > first_failure) {
-            // Written out of turn: a split that stops keeps only the pieces before the failure.
-            RemoveQuietly(PiecePath(context.folder, context.input.path(), pieces[i].number));
+    for (size_t p = 0; p < count; ++p) {
+        if (!done[p]) continue;
+        if (p > first_failure.load()) {
+            // Finished out of turn: only the pieces before the failing one stay.
+            RemoveQuietly(path_of(p));
             continue;
         }
-        written.push_back(pieces[i].number);
+        written.push_back(pieces[p].number);
     }
     if (failure) std::rethrow_exception(failure);
     return written;

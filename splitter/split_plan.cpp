@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "date_text.h"
@@ -210,17 +211,21 @@ class StretchScanner {
     bool blank_inside_ = false;
 };
 
-// Cuts the data of the file into stretches, one per thread, on block boundaries.
+// Cuts the data of the file into stretches on block boundaries: several per thread, so that a
+// thread held up by the machine leaves its share to the others.
 std::vector<Stretch> MakeStretches(const ScanInput& in, int threads) {
     const uint64_t begin = in.data_start;
     const uint64_t end = in.input.size();
     const uint64_t grain = in.tuning.block_bytes;
+    const uint64_t by_size = (end - begin) / std::max<uint64_t>(1, in.tuning.stretch_bytes);
+    const uint64_t count =
+        threads == 1 ? 1 : std::clamp<uint64_t>(by_size, threads, uint64_t{64} * threads);
     std::vector<Stretch> stretches;
     uint64_t from = begin;
-    for (int j = 1; j <= threads && from < end; ++j) {
+    for (uint64_t j = 1; j <= count && from < end; ++j) {
         uint64_t to = end;
-        if (j < threads) {
-            to = begin + (end - begin) * static_cast<uint64_t>(j) / static_cast<uint64_t>(threads);
+        if (j < count) {
+            to = begin + (end - begin) * j / count;
             to = (to + grain - 1) / grain * grain;
         }
         to = std::min(to, end);
@@ -235,14 +240,14 @@ std::vector<Stretch> MakeStretches(const ScanInput& in, int threads) {
 }
 
 // Scans all stretches; throws the failure of the earliest failing line.
-void ScanAll(const ScanInput& in, Mode mode, std::vector<Stretch>* stretches, BlockCounts* blocks,
-             const Feedback& feedback) {
+void ScanAll(const ScanInput& in, Mode mode, int threads, std::vector<Stretch>* stretches,
+             BlockCounts* blocks, const Feedback& feedback) {
     std::atomic<size_t> failed_at{std::numeric_limits<size_t>::max()};
     std::function<void()> idle = feedback.idle;
     if (!idle) idle = [] {};
     const size_t max_runs = in.tuning.max_runs / std::max<size_t>(1, stretches->size());
-    RunParallel(
-        stretches->size(),
+    RunTasks(
+        static_cast<size_t>(threads), stretches->size(),
         [&](size_t i, const std::function<void()>&) {
             Stretch& s = (*stretches)[i];
             try {
@@ -254,6 +259,8 @@ void ScanAll(const ScanInput& in, Mode mode, std::vector<Stretch>* stretches, Bl
                 s.failure = Failure{kNoLine, e.what(), e.kind(), true};
             } catch (const std::bad_alloc&) {
                 s.failure = Failure{kNoLine, "out of memory", SplitError::Kind::Other, true};
+            } catch (const std::exception& e) {
+                s.failure = Failure{kNoLine, e.what(), SplitError::Kind::Other, true};
             }
             if (s.failure.failed) {
                 size_t seen = failed_at.load();
@@ -319,11 +326,12 @@ int Tuning::ThreadCount(uint64_t bytes) const {
     return static_cast<int>(std::min<uint64_t>({8, machine, by_size}));
 }
 
-void RunParallel(size_t count,
-                 const std::function<void(size_t, const std::function<void()>&)>& body,
-                 const std::function<void()>& on_wait) {
+void RunTasks(size_t workers, size_t tasks,
+              const std::function<void(size_t, const std::function<void()>&)>& body,
+              const std::function<void()>& on_wait) {
     std::mutex mutex;
     std::condition_variable woken;
+    std::atomic<size_t> next{0};
     size_t finished = 0;
     bool wake = false;
     const std::function<void()> waker = [&] {
@@ -331,15 +339,21 @@ void RunParallel(size_t count,
         wake = true;
         woken.notify_one();
     };
+    const size_t count = std::max<size_t>(1, std::min(workers, tasks));
     std::vector<std::thread> threads;
     threads.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        threads.emplace_back([&, i] {
-            body(i, waker);
+    for (size_t w = 0; w < count; ++w) {
+        auto run = [&] {
+            for (size_t i = next++; i < tasks; i = next++) body(i, waker);
             std::lock_guard<std::mutex> lock(mutex);
             ++finished;
             woken.notify_one();
-        });
+        };
+        try {
+            threads.emplace_back(run);
+        } catch (const std::system_error&) {
+            run();  // no thread to be had: the work is done here instead
+        }
     }
     std::unique_lock<std::mutex> lock(mutex);
     while (finished < count) {
@@ -356,7 +370,8 @@ void RunParallel(size_t count,
 
 RowPlan PlanRowSplit(const ScanInput& raw, uint64_t rows_per_piece, const Feedback& feedback) {
     const ScanInput in = Checked(raw);
-    std::vector<Stretch> stretches = MakeStretches(in, ThreadsFor(in));
+    const int threads = ThreadsFor(in);
+    std::vector<Stretch> stretches = MakeStretches(in, threads);
     BlockCounts blocks;
     while (blocks.shift > 0 && blocks.Bytes() > in.tuning.block_bytes) --blocks.shift;
     while (blocks.Bytes() < in.tuning.block_bytes) ++blocks.shift;
@@ -364,7 +379,7 @@ RowPlan PlanRowSplit(const ScanInput& raw, uint64_t rows_per_piece, const Feedba
     const uint64_t last_block = in.input.size() >> blocks.shift;
     blocks.rows.assign(static_cast<size_t>(last_block - blocks.first_block + 1), 0);
     blocks.dirty.assign(blocks.rows.size(), 0);
-    ScanAll(in, Mode::Rows, &stretches, &blocks, feedback);
+    ScanAll(in, Mode::Rows, threads, &stretches, &blocks, feedback);
 
     RowPlan plan;
     for (const Stretch& s : stretches) plan.rows += s.rows;
@@ -401,8 +416,9 @@ RowPlan PlanRowSplit(const ScanInput& raw, uint64_t rows_per_piece, const Feedba
 
 DayPlan PlanDaySplit(const ScanInput& raw, int days_per_piece, const Feedback& feedback) {
     const ScanInput in = Checked(raw);
-    std::vector<Stretch> stretches = MakeStretches(in, ThreadsFor(in));
-    ScanAll(in, Mode::Days, &stretches, nullptr, feedback);
+    const int threads = ThreadsFor(in);
+    std::vector<Stretch> stretches = MakeStretches(in, threads);
+    ScanAll(in, Mode::Days, threads, &stretches, nullptr, feedback);
 
     DayPlan plan;
     int64_t min_time = std::numeric_limits<int64_t>::max();

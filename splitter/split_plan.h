@@ -13,10 +13,12 @@
 namespace ostrand {
 
 struct Tuning {
-    int threads = 0;                 // 0: as many as the machine has, at most 8
-    size_t block_bytes = 64u << 10;  // grain of the row counts kept for finding piece starts
-    size_t read_bytes = 256u << 10;  // read buffer of each thread
-    size_t max_runs = 1u << 16;      // stretches of one day kept for the day split's plan
+    int threads = 0;                  // 0: as many as the machine has, at most 8
+    size_t block_bytes = 64u << 10;   // grain of the row counts kept for finding piece starts
+    size_t stretch_bytes = 2u << 20;  // share of the first pass a thread takes at a time
+    size_t read_bytes = 256u << 10;   // read buffer of each thread
+    size_t max_runs = 1u << 16;       // stretches of one day kept for the day split's plan
+    uint64_t copy_bytes = 4u << 20;   // share of a clean piece a thread copies at a time
     int ThreadCount(uint64_t bytes) const;
 };
 
@@ -71,10 +73,11 @@ struct DayPlan {
 // their range of days from the earliest row's day.
 DayPlan PlanDaySplit(const ScanInput& in, int days_per_piece, const Feedback& feedback);
 
-// Runs body(0) .. body(count - 1) on their own threads; the caller waits, calling on_wait at least
-// every 50 ms and whenever a body calls the waker it is given.
-void RunParallel(size_t count,
-                 const std::function<void(size_t, const std::function<void()>&)>& body,
-                 const std::function<void()>& on_wait);
+// Runs body(0) .. body(tasks - 1) on up to `workers` threads, each taking the next task when done
+// with one; the caller waits, calling on_wait at least every 50 ms and whenever a body calls the
+// waker it is given.
+void RunTasks(size_t workers, size_t tasks,
+              const std::function<void(size_t, const std::function<void()>&)>& body,
+              const std::function<void()>& on_wait);
 
 }  // namespace ostrand

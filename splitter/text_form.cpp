@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "file_io.h"
 #include "split_error.h"
 
@@ -87,15 +91,28 @@ size_t FirstZero(const char* p, size_t n) {
     return z ? static_cast<size_t>(static_cast<const char*>(z) - p) : n;
 }
 
-size_t FirstNonAscii(const char* p, size_t n) {
+// Length of the run of plain ASCII (no high bit, no zero byte) at p, in whole steps of the fast
+// loop; the caller looks at the rest byte by byte.
+size_t AsciiRun(const char* p, size_t n) {
     size_t i = 0;
-    // Eight bytes at a time: any high bit or any zero byte stops the fast loop.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(c) | _mm_movemask_epi8(_mm_cmpeq_epi8(c, zero))) break;
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-        if ((w & 0x8080808080808080ULL) | zero) break;
+        const uint64_t zero_bytes = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+        if ((w & 0x8080808080808080ULL) | zero_bytes) break;
     }
+    return i;
+}
+
+size_t FirstNonAscii(const char* p, size_t n) {
+    size_t i = AsciiRun(p, n);
     for (; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         if (c == 0 || c >= 0x80) return i;
@@ -106,15 +123,8 @@ size_t FirstNonAscii(const char* p, size_t n) {
 size_t FirstBadUtf8(const char* p, size_t n) {
     size_t i = 0;
     while (i < n) {
-        if (i + 8 <= n) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-            if (((w & 0x8080808080808080ULL) | zero) == 0) {
-                i += 8;
-                continue;
-            }
-        }
+        i += AsciiRun(p + i, n - i);
+        if (i == n) break;
         const unsigned char c = static_cast<unsigned char>(p[i]);
         if (c == 0) return i;
         if (c < 0x80) {

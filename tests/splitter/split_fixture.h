@@ -107,21 +107,25 @@ inline std::vector<std::string> Slice(const std::vector<std::string>& rows, size
 
 const std::string kHeader = "; QUL4500\r\n; CH2\r\n";
 
-// Ways of running the same split: the machine's defaults, and tiny stretches, blocks and buffers
-// over several threads (every boundary inside a small file), once with the day split's rows
+// Ways of running the same split: the machine's defaults, and tiny stretches, blocks, buffers and
+// copies over several threads (every boundary inside a small file), once with the day split's rows
 // routed one by one.
 struct NamedTuning {
     const char* name;
     Tuning tuning;
 };
 
-inline void PrintTo(const NamedTuning& t, std::ostream* out) { *out << t.name; }
+inline void PrintTo(const NamedTuning& t, std::ostream* out) {
+    *out << t.name;
+}
 
 inline std::vector<NamedTuning> Tunings() {
     Tuning fine;
     fine.threads = 3;
     fine.block_bytes = 16;
     fine.read_bytes = 64;
+    fine.stretch_bytes = 40;
+    fine.copy_bytes = 7;
     Tuning routed = fine;
     routed.max_runs = 0;
     return {{"defaults", Tuning{}}, {"fine", fine}, {"routed", routed}};
