@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -72,7 +73,8 @@ template <class U>
 uint64_t FirstLineStart(const InputFile& input, uint64_t offset, uint64_t data_start) {
     if (offset <= data_start) return data_start;
     uint64_t pos = offset - U::kSize;
-    std::vector<char> buffer(64u << 10);
+    char buffer_bytes[4096];
+    const std::span<char> buffer(buffer_bytes);
     while (pos < input.size()) {
         const size_t got = input.ReadAt(pos, buffer.data(), buffer.size());
         if (got < U::kSize) break;

@@ -346,6 +346,24 @@ TEST(SplitFailures, RefusedAccessIsToldApart) {
     }
 }
 
+TEST(SplitFailures, ALockedPieceIsARefusedAccess) {
+    ScratchDir dir;
+    const std::string input = dir / "data.csv";
+    WriteBytes(input, kHeader + Lines(Rows("2024-03-01 00:00:00", 5)));
+    const std::string locked = dir / "data_split2.csv";
+    WriteBytes(locked, "kept");
+    fs::permissions(locked, fs::perms::owner_read);
+    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "this process writes read-only files";
+    try {
+        line_split(PrepareJob(input, dir.path()), 2);
+        FAIL() << "no failure";
+    } catch (const SplitError& e) {
+        EXPECT_TRUE(e.access_refused()) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(locked), "kept");
+    EXPECT_FALSE(fs::exists(dir / "data_split3.csv"));
+}
+
 TEST(SplitFailures, AFailingPieceKeepsOnlyThePiecesBeforeIt) {
     for (const NamedTuning& t : Tunings()) {
         SCOPED_TRACE(t.name);
