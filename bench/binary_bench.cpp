@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -24,13 +25,25 @@
 
 namespace {
 
+// CPU time of the whole process (all threads) during the last BestMs run, in ms.
+double lastCpuMs = 0;
+
+double ProcessCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double BestMs(int runs, const std::function<void()>& step) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
+        const double c0 = ProcessCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         step();
         const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        if (ms < best) lastCpuMs = ProcessCpuMs() - c0;
+        best = std::min(best, ms);
     }
     return best;
 }
@@ -107,6 +120,7 @@ int Time(const char* file) {
         std::vector<char> all;
         sink += source.Read(0, source.Size(), all).size();
     });
+    double cpu = 0;
     const double decode = BestMs(runs, [&] {
         const ByteSource source = ByteSource::File(path);
         if (dat) {
@@ -116,6 +130,7 @@ int Time(const char* file) {
             sink += static_cast<size_t>(DecodeLog(source, "QUL4400", false, base).count);
         }
     });
+    cpu = lastCpuMs;
     const double load = BestMs(runs, [&] {
         if (dat)
             FuncReadDatFile(window.CWGraph1, path);
@@ -132,7 +147,8 @@ int Time(const char* file) {
     std::printf("records   %d\n", RecCount(1));
     std::printf("read      %.1f ms  (1 MB blocks, as cat)\n", read);
     std::printf("read all  %.1f ms  (into memory of its own)\n", whole);
-    std::printf("decode    %.1f ms  (%.2f x read)\n", decode, decode / read);
+    std::printf("decode    %.1f ms  (%.2f x read; %.0f ms of CPU on all threads)\n", decode,
+                decode / read, cpu);
     std::printf("load      %.1f ms  (%.2f x read; decode and graph)\n", load, load / read);
     std::printf("export    %.1f ms\n", exported);
     QFile::remove(target);

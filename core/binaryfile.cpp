@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -62,6 +63,15 @@ std::string_view ByteSource::Read(size_t offset, size_t length, std::vector<char
         got += static_cast<size_t>(n);
     }
     return std::string_view(scratch.data(), got);
+}
+
+int ColumnJobCount(int columns) {
+    static const int wanted = [] {
+        const char* e = std::getenv("TV_JOBS");
+        return e ? std::atoi(e)
+                 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
+    }();
+    return std::clamp(wanted, 1, std::max(1, columns));
 }
 
 void RunColumnJobs(BinaryLoad& load, const std::vector<ColumnJob>& jobs,
@@ -159,7 +169,11 @@ int ParallelChunks(int64_t count,
 
 double ReadF64(const char* p) {
     uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(p[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, p, sizeof bits);
+    } else {
+        for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(p[i]);
+    }
     return std::bit_cast<double>(bits);
 }
 

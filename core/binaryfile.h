@@ -99,6 +99,9 @@ struct BinaryLoad {
 // One column's part of a decoding run: it reads every record itself and stores its texts;
 // returns the index of the first record it could not decode (count when none).
 using ColumnJob = std::function<int64_t()>;
+// How many jobs to split the value columns of a file into: each reads the whole file, so
+// not more than the cores can run at once.
+int ColumnJobCount(int columns);
 // Runs the jobs, on threads of their own when the file is large, and sets load.stored and
 // load.error from where they stopped: stopReason tells why a record stops a job (a record
 // time past the dates, or the file shortened meanwhile).

@@ -108,56 +108,64 @@ DatLoad DecodeDat(const ByteSource& source) {
 
     const DatHeader& h = load.header;
     auto timeOf = [&](int64_t r) { return h.start + r * h.interval; };
-    std::vector<ColumnJob> jobs;
-    jobs.push_back([&] {
-        load.Time.Redim(count);
-        DateTime* times = load.Time.data();
-        for (int64_t r = 0; r < count; ++r) {
-            times[r] = timeOf(r);
-            if (!InDateRange(times[r])) return r;
+    // Value v (0..5) of a record as text: channel v / 3, and of its block 0 PV, 1 SP by the
+    // selector, 2 MV.
+    auto text = [&](int v, const char* record, char* out, int capacity) {
+        const char* block = record + 16 * (v / 3);
+        const DatChannelScale& scale = h.channel[v / 3];
+        switch (v % 3) {
+            case 0:
+                return DatValueText(ReadI16(block), scale, out, capacity);
+            case 1:
+                return DatValueText(block[12] != 0 ? ReadI16(block + 2) : ReadI16(block + 4), scale,
+                                    out, capacity);
+            default:
+                return DatOutputText(ReadI16(block + 6), out, capacity);
         }
-        return count;
-    });
-    // Value k of a channel block (0 PV, 1 SP by its selector, 2 MV) as text.
-    auto text = [&](int c, int k, const char* block, char* out, int capacity) {
-        const DatChannelScale& scale = h.channel[c];
-        if (k == 0) return DatValueText(ReadI16(block), scale, out, capacity);
-        if (k == 1)
-            return DatValueText(block[12] != 0 ? ReadI16(block + 2) : ReadI16(block + 4), scale,
-                                out, capacity);
-        return DatOutputText(ReadI16(block + 6), out, capacity);
     };
     const int channels = load.model == "QUL220" ? 2 : 1;
-    for (int c = 0; c < channels; ++c) {
-        for (int k = 0; k < 3; ++k) {
-            jobs.push_back([&, c, k] {
-                TextColumn& column = load.Slot(3 * c + k + 1);
+    const int values = 3 * channels;
+    // Jobs of a few values each, the first with the times too, as in the LOG reader.
+    const int jobCount = ColumnJobCount(values);
+    std::vector<ColumnJob> jobs;
+    for (int job = 0; job < jobCount; ++job) {
+        jobs.push_back([&, job] {
+            const int first = values * job / jobCount, last = values * (job + 1) / jobCount;
+            if (job == 0) {
+                load.Time.Redim(count);
+                DateTime* times = load.Time.data();
+                for (int64_t r = 0; r < count; ++r) times[r] = timeOf(r);
+            }
+            std::vector<char> buffer;
+            char out[64];
+            std::vector<ColumnWriter> writers;
+            writers.reserve(static_cast<size_t>(last - first));
+            for (int v = first; v < last; ++v) {
+                TextColumn& column = load.Slot(v + 1);
                 column.Redim(count);
-                std::vector<char> buffer;
-                char out[64];
                 column.ReserveBytes(EstimateTextBytes(count, [&](int64_t r) {
                     const std::string_view rec =
                         source.Read(kDatHeaderSize + static_cast<size_t>(r) * kDatRecordSize,
                                     kDatRecordSize, buffer);
                     return rec.size() == kDatRecordSize
-                               ? static_cast<size_t>(
-                                     text(c, k, rec.data() + 16 * c, out, sizeof out))
+                               ? static_cast<size_t>(text(v, rec.data(), out, sizeof out))
                                : 0;
                 }));
-                ColumnWriter writer(column);
-                const int64_t stop =
-                    ForEachRecord(source, kDatHeaderSize, kDatRecordSize, 0, count,
-                                  [&](int64_t r, const char* p) {
-                                      if (!InDateRange(timeOf(r))) return false;
-                                      const int n = text(c, k, p + 16 * c, out, sizeof out);
-                                      const std::string_view v(out, static_cast<size_t>(n));
-                                      writer.Add(v, PlotValueOf(v));
-                                      return true;
-                                  });
-                writer.Flush();
-                return stop;
-            });
-        }
+                writers.emplace_back(column);
+            }
+            const int64_t stop = ForEachRecord(
+                source, kDatHeaderSize, kDatRecordSize, 0, count, [&](int64_t r, const char* p) {
+                    if (!InDateRange(timeOf(r))) return false;
+                    for (int v = first; v < last; ++v) {
+                        const int n = text(v, p, out, sizeof out);
+                        const std::string_view t(out, static_cast<size_t>(n));
+                        writers[static_cast<size_t>(v - first)].Add(t, PlotValueOf(t));
+                    }
+                    return true;
+                });
+            for (ColumnWriter& w : writers) w.Flush();
+            return stop;
+        });
     }
     // Both models size the columns of channel 2; a one-channel file leaves them empty.
     for (int slot = 3 * channels + 1; slot <= 6; ++slot) load.Slot(slot).Redim(count);

@@ -36,39 +36,48 @@ BinaryLoad DecodeLog(const ByteSource& source, const QString& model, bool tagSet
     }
     load.count = static_cast<int32_t>(count);
 
-    // One job for the times and one per value: each sizes its column and reads every record.
+    // Jobs of a few values each, the first with the times too: each sizes its columns and reads
+    // every record itself, so no job waits for another.
+    const int jobCount = ColumnJobCount(values);
     std::vector<ColumnJob> jobs;
-    jobs.push_back([&] {
-        load.Time.Redim(count);
-        DateTime* times = load.Time.data();
-        return ForEachRecord(source, kLogHeaderSize, size, 0, count, [&](int64_t r, const char* p) {
-            times[r] = base + ReadI32(p);
-            return InDateRange(times[r]);
-        });
-    });
-    for (int j = 0; j < values; ++j) {
-        jobs.push_back([&, j] {
-            TextColumn& column = load.Slot(SlotOfValue(model, j + 1));
-            column.Redim(count);
+    for (int job = 0; job < jobCount; ++job) {
+        jobs.push_back([&, job] {
+            const int first = values * job / jobCount, last = values * (job + 1) / jobCount;
+            DateTime* times = nullptr;
+            if (job == 0) {
+                load.Time.Redim(count);
+                times = load.Time.data();
+            }
             std::vector<char> scratch;
             char text[40];
-            column.ReserveBytes(EstimateTextBytes(count, [&](int64_t r) {
-                const std::string_view rec =
-                    source.Read(kLogHeaderSize + static_cast<size_t>(r) * size, size, scratch);
-                return rec.size() == static_cast<size_t>(size)
-                           ? ValueText15(ReadF64(rec.data() + 4 + 8 * j), text, sizeof text)
-                           : 0;
-            }));
-            ColumnWriter writer(column);
-            const int64_t stop =
-                ForEachRecord(source, kLogHeaderSize, size, 0, count, [&](int64_t, const char* p) {
-                    if (!InDateRange(base + ReadI32(p))) return false;
-                    const double x = ReadF64(p + 4 + 8 * j);
-                    const int n = ValueText15(x, text, sizeof text);
-                    writer.Add(std::string_view(text, static_cast<size_t>(n)), PlotFloat(x));
+            std::vector<ColumnWriter> writers;
+            writers.reserve(static_cast<size_t>(last - first));
+            for (int j = first; j < last; ++j) {
+                TextColumn& column = load.Slot(SlotOfValue(model, j + 1));
+                column.Redim(count);
+                column.ReserveBytes(EstimateTextBytes(count, [&](int64_t r) {
+                    const std::string_view rec =
+                        source.Read(kLogHeaderSize + static_cast<size_t>(r) * size, size, scratch);
+                    return rec.size() == static_cast<size_t>(size)
+                               ? ValueText15(ReadF64(rec.data() + 4 + 8 * j), text, sizeof text)
+                               : 0;
+                }));
+                writers.emplace_back(column);
+            }
+            const int64_t stop = ForEachRecord(
+                source, kLogHeaderSize, size, 0, count, [&](int64_t r, const char* p) {
+                    const DateTime t = base + ReadI32(p);
+                    if (times != nullptr) times[r] = t;
+                    if (!InDateRange(t)) return false;
+                    for (int j = first; j < last; ++j) {
+                        const double x = ReadF64(p + 4 + 8 * j);
+                        const int n = ValueText15(x, text, sizeof text);
+                        writers[static_cast<size_t>(j - first)].Add(
+                            std::string_view(text, static_cast<size_t>(n)), PlotFloat(x));
+                    }
                     return true;
                 });
-            writer.Flush();
+            for (ColumnWriter& w : writers) w.Flush();
             return stop;
         });
     }

@@ -98,8 +98,11 @@ int ShortDecimalText(double x, char* out, int capacity) {
     for (int k = 0; k < 5; ++k) {
         const double scaled = x * kPow10[k];
         if (std::fabs(scaled) >= 1e15) return 0;
-        const auto m = static_cast<int64_t>(std::llround(scaled));
-        if (static_cast<double>(m) / kPow10[k] != x) continue;
+        // The nearest whole number by the floating-point adder (|scaled| < 2^51), cheaper than
+        // a library call; the test below decides, whatever the neighbour taken.
+        const double nearest = (scaled + 0x1.8p52) - 0x1.8p52;
+        if (nearest / kPow10[k] != x) continue;
+        const auto m = static_cast<int64_t>(nearest);
         char digits[24];
         int nd = 0;
         for (uint64_t a = m < 0 ? uint64_t(-m) : uint64_t(m); a != 0 || nd <= k; a /= 10)

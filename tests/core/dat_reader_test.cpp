@@ -159,3 +159,20 @@ TEST(DatDecode, WholeRecordsOnlyAndShortFiles) {
         EXPECT_FALSE(load.Time.Sized());
     }
 }
+
+TEST(DatDecode, ManyRecordsDecodeInFileOrder) {
+    // Enough records for the columns to be decoded side by side.
+    const int n = 60000;
+    const DatLoad load = DecodeDat(DatBytes(DatSetupOf("QUL220", 1), n));
+    ASSERT_TRUE(load.Ok());
+    ASSERT_EQ(load.count, n);
+    for (int r : {1, 2, 30000, n}) {
+        char pv[64];
+        const auto raw = static_cast<int16_t>(15000 + 10 * (r - 1));
+        const int len = DatValueText(raw, DatChannelScale{1000, -500, 1}, pv, sizeof pv);
+        EXPECT_EQ(load.values[0].Text(r), std::string(pv, static_cast<size_t>(len))) << r;
+        EXPECT_EQ(load.values[3].Text(r), std::to_string(static_cast<int16_t>(r - 1)) + ".") << r;
+        EXPECT_EQ(load.Time(r), MakeDateTime(2024, 8, 5, 13, 45, 30) + (r - 1));
+    }
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(load.values[k].Filled(), n) << k;
+}
