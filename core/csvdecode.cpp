@@ -3,8 +3,10 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -23,7 +25,8 @@ namespace {
 constexpr size_t kBlockBytes = size_t{2} << 20;
 constexpr int kFieldChars = 19;
 
-// Threads that live for the program, so that a load starts none of its own.
+// Threads that live for the program, so that a load starts none of its own. Tasks run in
+// the order given; the calling thread can take part.
 class WorkerPool {
   public:
     static WorkerPool& Get() {
@@ -33,40 +36,45 @@ class WorkerPool {
     }
     int Size() const { return static_cast<int>(threads_.size()) + 1; }
 
-    // Runs fn(0..n-1) on the workers; Wait() takes part and returns when all have run.
-    void Launch(size_t n, std::function<void(size_t)> fn) {
-        auto job = std::make_shared<Job>();
-        job->fn = std::move(fn);
-        job->count = n;
-        job->pending = n;
+    void Submit(std::function<void()> task) {
         {
             std::lock_guard<std::mutex> lock(m_);
-            job_ = job;
-            ++generation_;
+            tasks_.push_back(std::move(task));
         }
-        wake_.notify_all();
+        wake_.notify_one();
     }
-    void Wait() {
-        std::shared_ptr<Job> job;
+    // Runs one waiting task on the calling thread; false when none waits.
+    bool RunOne() {
+        std::function<void()> task;
         {
             std::lock_guard<std::mutex> lock(m_);
-            job = job_;
+            if (tasks_.empty()) return false;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
         }
-        if (!job) return;
-        Work(*job);
+        Run(task);
+        return true;
+    }
+    // Waits until a task ends or the time passes.
+    void WaitForAny(std::chrono::milliseconds most) {
         std::unique_lock<std::mutex> lock(m_);
-        done_.wait(lock, [&] { return job->pending == 0; });
-        if (job_ == job) job_.reset();
+        const uint64_t seen = finished_;
+        done_.wait_for(lock, most, [&] { return finished_ != seen; });
+    }
+
+    // Runs fn(0..n-1) and returns when all have run, taking part itself.
+    void ForAll(size_t n, const std::function<void(size_t)>& fn) {
+        std::atomic<size_t> left{n};
+        for (size_t i = 0; i < n; ++i)
+            Submit([&fn, &left, i] {
+                fn(i);
+                left.fetch_sub(1);
+            });
+        while (left.load() > 0)
+            if (!RunOne()) WaitForAny(std::chrono::milliseconds(1));
     }
 
   private:
-    struct Job {
-        std::function<void(size_t)> fn;
-        size_t count = 0;
-        std::atomic<size_t> next{0};
-        size_t pending = 0;  // guarded by the pool's mutex
-    };
-
     explicit WorkerPool(int size) {
         for (int i = 1; i < size; ++i) threads_.emplace_back([this] { Loop(); });
     }
@@ -78,35 +86,33 @@ class WorkerPool {
         wake_.notify_all();
         for (auto& t : threads_) t.join();
     }
+    void Run(std::function<void()>& task) {
+        task();
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            ++finished_;
+        }
+        done_.notify_all();
+    }
     void Loop() {
-        uint64_t seen = 0;
         for (;;) {
-            std::shared_ptr<Job> job;
+            std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(m_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                wake_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
                 if (stop_) return;
-                seen = generation_;
-                job = job_;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
             }
-            if (job) Work(*job);
-        }
-    }
-    void Work(Job& job) {
-        for (;;) {
-            const size_t i = job.next.fetch_add(1);
-            if (i >= job.count) return;
-            job.fn(i);
-            std::lock_guard<std::mutex> lock(m_);
-            if (--job.pending == 0) done_.notify_all();
+            Run(task);
         }
     }
 
     std::vector<std::thread> threads_;
     std::mutex m_;
     std::condition_variable wake_, done_;
-    std::shared_ptr<Job> job_;
-    uint64_t generation_ = 0;
+    std::deque<std::function<void()>> tasks_;
+    uint64_t finished_ = 0;
     bool stop_ = false;
 };
 
@@ -453,7 +459,8 @@ CsvCount CountCsvFile(const QString& path) {
         const std::vector<std::string_view> parts = SplitBlock(block, pool.Size());
         n.assign(parts.size(), 0);
         first.assign(parts.size(), {});
-        pool.Launch(parts.size(), [&](size_t i) {
+        const Ahead next = ReadAhead(reader);  // the other buffer, before the workers run
+        pool.ForAll(parts.size(), [&](size_t i) {
             int64_t c = 0;
             ForEachLine(parts[i].data(), parts[i].data() + parts[i].size(),
                         [&](std::string_view line) {
@@ -464,8 +471,6 @@ CsvCount CountCsvFile(const QString& path) {
                         });
             n[i] = c;
         });
-        const Ahead next = ReadAhead(reader);  // the other buffer, while the workers run
-        pool.Wait();
         for (size_t i = 0; i < parts.size(); ++i) {
             if (n[i] > 0 && !count.found) {
                 count.found = true;
@@ -482,89 +487,117 @@ CsvCount CountCsvFile(const QString& path) {
 
 namespace {
 
-// The parts of the block being parsed; kept from block to block and load to load, so their
-// memory is touched once.
-std::vector<PartResult>& PartResults(size_t n) {
-    static std::vector<PartResult> parts;
-    if (parts.size() < n) parts.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        PartResult& r = parts[i];
-        r.records = 0;
-        r.failed = false;
-        r.failure.clear();
-    }
-    return parts;
+// One block of whole lines on its way: read by the calling thread, parsed by a worker,
+// stored by the calling thread in file order. Kept from load to load, so that their memory
+// is touched once.
+struct Slot {
+    std::vector<char> text;
+    size_t size = 0;
+    PartResult result;
+    std::atomic<bool> parsed{false};
+};
+
+constexpr size_t kSlotBytes = size_t{256} << 10;
+
+std::vector<std::unique_ptr<Slot>>& Ring(size_t n) {
+    static std::vector<std::unique_ptr<Slot>> blocks;
+    while (blocks.size() < n) blocks.push_back(std::make_unique<Slot>());
+    return blocks;
 }
 
-// Gives back what one very long line made the parts hold.
-void TrimPartResults() {
+// Reads whole lines into a slot: what the previous read left of a line first, then more of
+// the file; a line longer than the slot makes it grow.
+class LineFeed {
+  public:
+    explicit LineFeed(const QString& path) : file_(path) {
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("File not found");
+    }
+    bool Fill(Slot& slot) {
+        std::vector<char>& out = slot.text;
+        if (out.size() < carry_.size() + kSlotBytes) out.resize(carry_.size() + kSlotBytes);
+        std::memcpy(out.data(), carry_.data(), carry_.size());
+        size_t have = carry_.size();
+        carry_.clear();
+        for (;;) {
+            while (!eof_ && have < out.size()) {
+                const qint64 got =
+                    file_.read(out.data() + have, static_cast<qint64>(out.size() - have));
+                if (got < 0) Fail("Device I/O error");
+                if (got == 0) eof_ = true;
+                have += static_cast<size_t>(got);
+            }
+            if (have == 0) return false;
+            if (eof_) {
+                slot.size = have;
+                return true;
+            }
+            const void* nl = memrchr(out.data(), '\n', have);
+            if (nl) {
+                slot.size = static_cast<const char*>(nl) - out.data() + 1;
+                carry_.assign(out.data() + slot.size, out.data() + have);
+                return true;
+            }
+            out.resize(out.size() * 2);
+        }
+    }
+
+  private:
+    QFile file_;
+    std::vector<char> carry_;
+    bool eof_ = false;
+};
+
+// Gives back what one very long line made a slot hold.
+void TrimRing() {
     constexpr size_t kKeep = size_t{16} << 20;
-    for (PartResult& r : PartResults(0))
-        if (r.times.cap * sizeof(DateTime) > kKeep || r.cols[0].text.cap > kKeep) r = PartResult();
+    for (auto& s : Ring(0))
+        if (s->text.capacity() > kKeep || s->result.cols[0].text.cap > kKeep)
+            s = std::make_unique<Slot>();
 }
 
 }  // namespace
 
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
                       CsvParseOut& out, const std::function<void()>& yield) {
-    BlockReader reader(path);
+    LineFeed feed(path);
     CsvParse res;
     const int v = std::clamp(valueCount, 0, 9);
     int64_t room = std::min(maxRecords, out.time.UBound());
     for (int j = 0; j < v; ++j) room = std::min(room, out.slot[static_cast<size_t>(j)].UBound());
     if (v == 0 || room <= 0) return res;
     WorkerPool& pool = WorkerPool::Get();
-    bool reserved = false;
-    std::vector<int64_t> take;
-    std::vector<int64_t> at;  // where each part's records begin in the columns
-    std::vector<std::string> appendFailure(static_cast<size_t>(v) + 1);
+    // Enough blocks on their way to keep every worker busy while this thread stores.
+    const size_t ring = static_cast<size_t>(2 * pool.Size());
+    std::vector<std::unique_ptr<Slot>>& blocks = Ring(ring);
+    std::deque<Slot*> flight;
+    size_t nextSlot = 0;
+    bool eof = false, stop = false, reserved = false;
+    std::string readFailure;
 
-    std::string_view block;
-    bool have = false;
-    try {
-        have = reader.Next(block);
-    } catch (const RuntimeError& e) {
-        res.failed = true;
-        res.failure = e.Description();
-        return res;
-    }
-    while (have) {
-        const std::vector<std::string_view> parts = SplitBlock(block, pool.Size());
-        std::vector<PartResult>& results = PartResults(parts.size());
-        pool.Launch(parts.size(), [&](size_t i) {
+    auto submit = [&](Slot* slot) {
+        slot->parsed = false;
+        slot->result.records = 0;
+        slot->result.failed = false;
+        slot->result.failure.clear();
+        pool.Submit([slot, start, v] {
             try {
                 PartParser p{start, v};
-                p.Run(parts[i], results[i]);
+                p.Run(std::string_view(slot->text.data(), slot->size), slot->result);
             } catch (const std::exception&) {
-                // Records before the failing one stay; this part ends the parse.
-                results[i].failed = true;
-                results[i].failure = "Out of memory";
+                // Records before the failing one stay; this block ends the parse.
+                slot->result.failed = true;
+                slot->result.failure = "Out of memory";
             }
+            slot->parsed.store(true, std::memory_order_release);
         });
-        const Ahead next = ReadAhead(reader);  // the other buffer, while the workers run
-        pool.Wait();
-
-        // Which records of the block are stored: up to the room left and the first failure.
-        bool stop = false;
-        int64_t stored = res.stored;
-        take.assign(parts.size(), 0);
-        at.assign(parts.size(), 0);
-        for (size_t i = 0; i < parts.size() && !stop; ++i) {
-            at[i] = stored;
-            take[i] = std::min(results[i].records, room - stored);
-            stored += take[i];
-            if (stored >= room) {
-                stop = true;
-            } else if (results[i].failed) {
-                stop = true;
-                res.failed = true;
-                res.failure = results[i].failure;
-            }
-        }
-        if (!reserved && stored > res.stored) {
+        flight.push_back(slot);
+    };
+    // Stores a parsed block after those before it; false when the parse ends with it.
+    auto store = [&](const PartResult& r) {
+        const int64_t take = std::min(r.records, room - res.stored);
+        if (!reserved && take > 0) {
             // Size the text buffers once from the first records, so they need not grow.
-            const PartResult& r = results[0];
-            for (int j = 0; j < v && r.records > 0; ++j) {
+            for (int j = 0; j < v; ++j) {
                 const double per =
                     static_cast<double>(r.cols[static_cast<size_t>(j)].ends.p[r.records - 1]) /
                     static_cast<double>(r.records);
@@ -573,47 +606,58 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             }
             reserved = true;
         }
-        // Each column takes the block's parts in order; the columns fill side by side.
-        for (auto& f : appendFailure) f.clear();
-        pool.Launch(static_cast<size_t>(v) + 1, [&](size_t j) {
-            try {
-                for (size_t i = 0; i < parts.size(); ++i) {
-                    if (take[i] <= 0) continue;
-                    const PartResult& r = results[i];
-                    if (j == static_cast<size_t>(v)) {
-                        std::copy(r.times.p.get(), r.times.p.get() + take[i],
-                                  out.time.data() + at[i]);
-                    } else {
-                        const PartResult::Col& sl = r.cols[j];
-                        out.slot[j].AppendRaw(sl.text.p.get(), sl.ends.p.get(), sl.values.p.get(),
-                                              static_cast<size_t>(take[i]));
+        std::copy(r.times.p.get(), r.times.p.get() + take, out.time.data() + res.stored);
+        for (int j = 0; j < v; ++j) {
+            const PartResult::Col& c = r.cols[static_cast<size_t>(j)];
+            out.slot[static_cast<size_t>(j)].AppendRaw(c.text.p.get(), c.ends.p.get(),
+                                                       c.values.p.get(), static_cast<size_t>(take));
+        }
+        res.stored += take;
+        if (res.stored >= room) return false;
+        if (r.failed) {
+            res.failed = true;
+            res.failure = r.failure;
+            return false;
+        }
+        return true;
+    };
+
+    try {
+        for (;;) {
+            while (!stop && !eof && readFailure.empty() && flight.size() < ring) {
+                Slot* slot = blocks[nextSlot].get();
+                try {
+                    if (!feed.Fill(*slot)) {
+                        eof = true;
+                        break;
                     }
+                } catch (const RuntimeError& e) {
+                    readFailure = e.Description();  // the blocks read before still count
+                    break;
                 }
-            } catch (const std::exception& e) {
-                appendFailure[j] = e.what();
+                nextSlot = (nextSlot + 1) % ring;
+                submit(slot);
             }
-        });
-        pool.Wait();
-        for (const auto& f : appendFailure) {
-            if (f.empty()) continue;
-            // The block is not stored whole: the count stays at the records before it.
-            res.failed = true;
-            res.failure = f;
-            stop = true;
-            stored = res.stored;
+            if (flight.empty()) break;
+            Slot* oldest = flight.front();
+            while (!oldest->parsed.load(std::memory_order_acquire))
+                if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
+            flight.pop_front();
+            if (!stop && !store(oldest->result)) stop = true;
+            if (yield) yield();
         }
-        res.stored = stored;
-        if (yield) yield();
-        if (stop) break;
-        if (!next.failure.empty()) {
-            res.failed = true;
-            res.failure = next.failure;
-            break;
-        }
-        block = next.block;
-        have = next.have;
+    } catch (...) {
+        // Nothing may outlive this call while a worker still reads a slot.
+        for (Slot* s : flight)
+            while (!s->parsed.load(std::memory_order_acquire))
+                if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
+        throw;
     }
-    TrimPartResults();
+    if (!stop && !readFailure.empty()) {
+        res.failed = true;
+        res.failure = readFailure;
+    }
+    TrimRing();
     return res;
 }
 

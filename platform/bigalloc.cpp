@@ -14,6 +14,7 @@ namespace tv {
 namespace {
 constexpr size_t kBig = size_t{1} << 20;
 constexpr size_t kHuge = size_t{2} << 20;
+constexpr size_t kPage = 4096;
 size_t RoundUp(size_t v, size_t to) {
     return (v + to - 1) / to * to;
 }
@@ -22,10 +23,13 @@ size_t RoundUp(size_t v, size_t to) {
 void* BigAllocate(size_t bytes) {
 #if defined(__linux__)
     if (bytes >= kBig) {
-        // Whole huge pages, huge-page aligned: on virtual machines every small page costs a
-        // trap when first touched, which for big columns outweighs the parse itself. The
-        // pages are filled in at once; big storage is always used whole.
-        const size_t size = RoundUp(bytes, kHuge);
+        // Huge pages, huge-page aligned: on virtual machines every small page costs a trap
+        // when first touched, which for big columns outweighs the parse itself. A tail of
+        // half a huge page or more is rounded up to a whole one; a shorter tail stays on
+        // small pages, so that little memory is given for nothing. The pages are filled in
+        // at once: big storage is always used whole.
+        const size_t tail = bytes % kHuge;
+        const size_t size = tail >= kHuge / 2 ? RoundUp(bytes, kHuge) : RoundUp(bytes, kPage);
         void* raw = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -47,7 +51,8 @@ void BigFree(void* p, size_t bytes) {
     if (!p) return;
 #if defined(__linux__)
     if (bytes >= kBig) {
-        munmap(p, RoundUp(bytes, kHuge));
+        const size_t tail = bytes % kHuge;
+        munmap(p, tail >= kHuge / 2 ? RoundUp(bytes, kHuge) : RoundUp(bytes, kPage));
         return;
     }
 #endif
