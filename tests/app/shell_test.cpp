@@ -37,7 +37,8 @@ TEST(StartUpTest, ASecondInstanceIsRefusedWithItsMessage) {
     ini.write("[Language]\r\nLanguage=ENG\r\n");
     ini.close();
     // Another copy holds the instance lock.
-    QLockFile other(QDir::temp().filePath("Tarvello.instance.lock"));
+    SetInstanceLockFolder(dir.path());
+    QLockFile other(InstanceLockFile("Tarvello"));
     ASSERT_TRUE(other.tryLock(0));
     RecordMsgBoxes(true);
     EXPECT_FALSE(frmDialog_Load(dir.path()));

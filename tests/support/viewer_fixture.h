@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "commondialog.h"
 #include "frmDialog.h"
+#include "instance.h"
 #include "modDefine.h"
 #include "msgbox.h"
 #include "profile.h"
@@ -42,6 +43,7 @@ class ViewerTest : public ::testing::Test {
             ASSERT_TRUE(WritePrivateProfileString(s.section, s.key, s.value,
                                                   dir_.filePath("SetGraphInfo.ini")));
         RecordMsgBoxes(true);
+        SetInstanceLockFolder(dir_.path());  // other viewers on this machine are not this one
         ASSERT_TRUE(frmDialog_Load(dir_.path()));
         static bool registered = false;
         if (!registered) RegisterCommands();
