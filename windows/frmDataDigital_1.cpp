@@ -116,8 +116,6 @@ void frmDataDigital_1::Form_Resize() {
     layout_.ResizeControls();
 }
 
-void frmDataDigital_1::fpSpread1_RowsSelected(int, int64_t, int, int64_t) {}
-
 void frmDataDigital_1::ShowDigitalData() {
     try {
         const WindowData& d = DataRec(k_);
