@@ -101,13 +101,26 @@ bool CommonDialog::ShowPrinter() {
         Shown().push_back(*this);
         const Answer a = Next();
         PrinterName = a.fileName;
-        return !a.fileName.isEmpty();
+        Orientation = a.orientation;
+        Copies = a.copies;
+        PrintFile = a.printFile;
+    } else {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, owner_);
+        if (dialog.exec() == QDialog::Accepted) {
+            PrinterName = printer.printerName();
+            Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+            Copies = printer.copyCount();
+            PrintFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                       : QString();
+        } else {
+            PrinterName.clear();
+            PrintFile.clear();
+        }
     }
-    QPrinter printer;
-    QPrintDialog dialog(&printer, owner_);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    PrinterName = printer.printerName();
-    return true;
+    const bool chosen = !PrinterName.isEmpty() || !PrintFile.isEmpty();
+    if (!chosen && CancelError) Fail("Cancel was selected.");
+    return chosen;
 }
 
 }  // namespace tv

@@ -25,6 +25,10 @@ public:
     VbColor Color = 0;  // colour dialog: in and out
     bool CancelError = false;  // when set, Cancel fails with "Cancel was selected."
     QString PrinterName;       // printer dialog: out
+    int Flags = 0;             // printer dialog: in (64 = the set-up form)
+    int Orientation = 1;       // printer dialog: out, 1 portrait, 2 landscape
+    int Copies = 1;            // printer dialog: out
+    QString PrintFile;         // printer dialog: out, the PDF file when printing to a file
 
     void ShowOpen();
     void ShowSave();
@@ -36,6 +40,10 @@ public:
     struct Answer {
         QString fileName;
         VbColor color = -1;  // -1 = cancelled
+        // Printer dialog: fileName is the printer; both it and printFile empty = cancelled.
+        int orientation = 1;
+        int copies = 1;
+        QString printFile{};
     };
     static void Script(std::deque<Answer> answers);
     static void StopScript();

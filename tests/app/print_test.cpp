@@ -1,0 +1,223 @@
+// The print page: preview state and its end, header items by print item, range block by
+// model, print to a PDF file, cancel and missing printer.
+#include <QDir>
+#include <QRegularExpression>
+#include <array>
+
+#include "cmd_print.h"
+#include "print_fixture.h"
+#include "printpage.h"
+
+using namespace tv;
+using tv::test::PrintFixture;
+
+namespace {
+
+const char* const kPreviewMenus[] = {"M_TimeAxis", "M_View",       "M_YGrid", "M_XGrid",
+                                     "M_Window",   "M_DisplaySet", "MF_Open", "MF_FileInfo"};
+
+int CountColor(const QImage& image, QColor color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == color;
+    return n;
+}
+
+// Width and height of the first page of a PDF file, in points.
+QSizeF MediaBox(const QByteArray& pdf) {
+    const auto m = QRegularExpression(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])")
+                       .match(QString::fromLatin1(pdf));
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
+QStringList Pdfs(const QString& dir) {
+    return QDir(dir).entryList({"*.pdf"}, QDir::Files);
+}
+
+}  // namespace
+
+using PrintTest = PrintFixture;
+
+TEST_F(PrintTest, PreviewDisablesCommandsAndExitRestoresThem) {
+    OpenSample();
+    Main().Click("MF_Preview");
+    for (int i = 1; i <= 13; ++i) EXPECT_EQ(Main().ToolButton(i).Enabled(), i == 2) << i;
+    EXPECT_TRUE(Main().ToolButton(14).Enabled());
+    EXPECT_TRUE(Main().ToolButton(15).Enabled());
+    for (const char* m : kPreviewMenus) EXPECT_FALSE(Main().Menu(m).Enabled()) << m;
+    for (const char* m : {"MF_Preview", "MF_Print", "MF_SnippingTool"})
+        EXPECT_TRUE(Main().Menu(m).Enabled()) << m;
+    EXPECT_TRUE(G().Show_Legend->isHidden());
+    EXPECT_FALSE(G().PicPrint->isHidden());
+    EXPECT_FALSE(G().Command1->isHidden());
+    const QColor grey(0xE0, 0xE0, 0xE0);
+    EXPECT_EQ(G().palette().color(QPalette::Window), grey);
+    const QImage page = Picture();
+    EXPECT_EQ(page.pixelColor(page.width() - 1, page.height() - 1), grey);
+    // The page holds the graph picture below the header.
+    EXPECT_EQ(page.height(), G().CWGraph1->height() + TwipsToPixels(2000));
+
+    G().Command1->click();
+    for (int i = 1; i <= 14; ++i)
+        EXPECT_EQ(Main().ToolButton(i).Enabled(), Main().ToolButton(i).Built()) << i;
+    for (const char* m : kPreviewMenus)
+        EXPECT_EQ(Main().Menu(m).Enabled(), Main().Menu(m).Built()) << m;
+    EXPECT_TRUE(G().PicPrint->isHidden());
+    EXPECT_FALSE(G().Show_Legend->isHidden());
+}
+
+TEST_F(PrintTest, HeaderItemsFollowThePrintItems) {
+    OpenSample();
+    PrintComment(1) = "Batch 7";
+    const auto& T = Lang.FileinfoText;
+    ASSERT_FALSE(T(2).isEmpty());
+    const QString first = GeneralDateText(TimeFirst(1));
+    const QString last = GeneralDateText(TimeLast(1));
+    const QString path = FilePath(1);
+    const PageText file{500, 0, T(2) + "     :  " + path};
+    const PageText model{500, 300, T(3) + "     :  QUL4100"};
+    const PageText start{5000, 300, T(4) + "    :  " + first};
+    const PageText end{10000, 300, T(5) + "    :  " + last};
+    const PageText comment{15000, 300, T(6) + "     :   Batch 7"};
+    const PageText previewFile{500, 0, T(2) + " :  " + path};
+    const PageText previewModel{500, 300,
+                                T(3) + " :  QUL4100" + QString(20, ' ') + T(4) + " : " + first +
+                                    QString(15, ' ') + T(5) + " : " + last};
+    const PageText previewComment{15000, 300, T(6) + " :   Batch 7"};
+    struct Case {
+        PageKind kind;
+        std::array<int16_t, 5> info;
+        std::vector<PageText> texts;
+    } cases[] = {
+        {PageKind::Print, {1, 1, 1, 1, 1}, {file, model, start, end, comment}},
+        {PageKind::Print, {0, 0, 0, 0, 0}, {}},
+        {PageKind::Print, {0, 0, 1, 0, 0}, {start}},
+        {PageKind::Preview, {1, 1, 1, 1, 1}, {previewFile, previewModel, previewComment}},
+        // The preview's times belong to its model line.
+        {PageKind::Preview, {0, 1, 0, 0, 0}, {previewModel}},
+        {PageKind::Preview, {0, 0, 1, 1, 0}, {}},
+        {PageKind::Preview, {1, 0, 0, 0, 1}, {previewFile, previewComment}},
+    };
+    for (const Case& c : cases) {
+        for (int k = 1; k <= 5; ++k) PrintInfo(k) = c.info[k - 1];
+        const PageLayout page = LayOutPrintPage(G(), 1, c.kind);
+        ASSERT_EQ(page.texts.size(), c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(page.texts[i].x, c.texts[i].x);
+            EXPECT_EQ(page.texts[i].y, c.texts[i].y);
+            EXPECT_EQ(page.texts[i].text, c.texts[i].text);
+        }
+        // Range tool off: the graph stands right under the header, whatever the items.
+        EXPECT_EQ(page.graphX, 200);
+        EXPECT_EQ(page.graphY, 600);
+        EXPECT_GE(page.width, PixelsToTwips(G().CWGraph1->width()) + 450);
+    }
+}
+
+TEST_F(PrintTest, RangeBlockRowsFollowTheModel) {
+    OpenSample();
+    for (int k = 1; k <= 5; ++k) PrintInfo(k) = 0;
+    const auto& D = Lang.DigitalText;
+    struct Case {
+        const char* model;
+        int gridRows, rows;
+        double graphY;
+    } cases[] = {
+        {"QUL4100", 6, 3, 1200},  // a grid of two channels still prints one channel's rows
+        {"QUL4500", 9, 3, 1200},   {"QUL4300", 6, 6, 1500}, {"QUL4400", 9, 9, 1800},
+        {"QUL4100-R7", 4, 0, 900},  // no rows: the graph stays clear of the range line
+    };
+    const double minX[] = {500, 8000, 16000}, maxX[] = {4000, 12000, 20000};
+    for (const Case& c : cases) {
+        ModelName(1) = c.model;
+        RangeOn(c.gridRows);
+        for (PageKind kind : {PageKind::Preview, PageKind::Print}) {
+            const PageLayout page = LayOutPrintPage(G(), 1, kind);
+            ASSERT_EQ(page.texts.size(), size_t(1 + 2 * c.rows)) << c.model;
+            EXPECT_EQ(page.texts[0].x, 500);
+            EXPECT_EQ(page.texts[0].y, 600);
+            EXPECT_EQ(page.texts[0].text, Lang.GraphText(23) + "   :   10:01:00   ~   10:05:00");
+            for (int r = 1; r <= c.rows; ++r) {
+                const PageText& lo = page.texts[2 * r - 1];
+                const PageText& hi = page.texts[2 * r];
+                const double y = 900 + 300 * ((r - 1) / 3);
+                const QString name = c.model == QString("QUL4400") ? D(11 + r) : D(5 + r);
+                EXPECT_EQ(lo.x, minX[(r - 1) % 3]) << c.model << r;
+                EXPECT_EQ(hi.x, maxX[(r - 1) % 3]) << c.model << r;
+                EXPECT_EQ(lo.y, y);
+                EXPECT_EQ(hi.y, y);
+                EXPECT_EQ(lo.text, name + "  (" + D(3) + ")  :  min " + QString::number(r));
+                EXPECT_EQ(hi.text, "(" + D(4) + ")  :  max " + QString::number(r));
+            }
+            EXPECT_EQ(page.graphY, c.graphY) << c.model;
+            // Every value fits on the page, the right-hand column too.
+            for (const PageText& t : page.texts)
+                EXPECT_LE(t.x + TextWidthTwips(t.text, 10), page.width) << t.text.toStdString();
+        }
+    }
+}
+
+TEST_F(PrintTest, PrintGoesToPdfWithoutTheValueCursor) {
+    struct Case {
+        int orientation;
+        bool fromPreview;
+    } cases[] = {{1, true}, {2, false}};
+    OpenSample();
+    CWCursor& cursor = G().CWGraph1->Cursors(1);
+    const QColor cursorColor = ToQColor(cursor.Color());
+    for (const Case& c : cases) {
+        cursor.SetVisible(true);
+        cursor.SetXPosition((TimeFirst(1) + TimeLast(1)) / 2.0);
+        Main().Click("MF_Preview");
+        const int cursorInPreview = CountColor(Picture(), cursorColor);
+        if (!c.fromPreview) G().Command1->click();
+
+        const QString pdf = Dir() + QString("page%1.pdf").arg(c.orientation);
+        CommonDialog::Script({{"", -1, c.orientation, 1, pdf}});
+        Main().Click("MF_Print");
+
+        ASSERT_EQ(CommonDialog::Shown().size(), 1u);
+        EXPECT_EQ(CommonDialog::Shown().front().Flags, 64);
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        EXPECT_TRUE(bytes.contains("/Image"));
+        const QSizeF paper = MediaBox(bytes);
+        ASSERT_FALSE(paper.isEmpty());
+        EXPECT_EQ(paper.width() > paper.height(), c.orientation == 2);
+
+        // The page was redrawn on white, without the value cursor, which is back afterwards.
+        const QImage page = Picture();
+        EXPECT_EQ(page.pixelColor(page.width() - 1, page.height() - 1), QColor(Qt::white));
+        EXPECT_GT(cursorInPreview, CountColor(page, cursorColor));
+        EXPECT_TRUE(cursor.Visible());
+        // The window has left the preview.
+        EXPECT_TRUE(G().PicPrint->isHidden());
+        EXPECT_FALSE(G().Show_Legend->isHidden());
+        EXPECT_TRUE(Main().ToolButton(1).Enabled());
+        EXPECT_TRUE(Main().Menu("MF_FileInfo").Enabled());
+    }
+    EXPECT_TRUE(RecordedMsgBoxes().empty());
+}
+
+TEST_F(PrintTest, CancelOrNoPrinterPrintsNothingAndStaysInPreview) {
+    OpenSample();
+    CWCursor& cursor = G().CWGraph1->Cursors(1);
+    const char* answers[] = {"", "No Such Printer"};
+    for (const char* printer : answers) {
+        // With a printer installed an unknown name would still print on the default one.
+        if (*printer && !InstalledPrinters().isEmpty()) continue;
+        cursor.SetVisible(true);
+        Main().Click("MF_Preview");
+        CommonDialog::Script({{printer}});
+        Main().Click("MF_Print");
+        EXPECT_TRUE(Pdfs(Dir()).isEmpty());
+        EXPECT_FALSE(G().PicPrint->isHidden()) << printer;
+        EXPECT_FALSE(Main().ToolButton(1).Enabled()) << printer;
+        EXPECT_TRUE(cursor.Visible()) << printer;
+        G().Command1->click();
+    }
+    EXPECT_TRUE(RecordedMsgBoxes().empty());
+}
