@@ -3,11 +3,13 @@
 #include <QApplication>
 
 #include "MDIForm1.h"
+#include "cmd_print.h"
 
 namespace tv {
 
 void RegisterCommands() {
     MainForm::RegisterCommand("M_Exit", [](MainForm& main) { main.close(); });
+    RegisterPrintCommands();
 }
 
 }  // namespace tv
