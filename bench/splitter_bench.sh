@@ -20,22 +20,10 @@ small=$work/rows1m.csv
 out=$work/pieces
 rows_n=500000
 days_d=7
-runs=5
+runs=7
 
-# Best wall time of $runs runs, in seconds; the pieces folder is emptied before each run.
-best() {
-    local best="" start end t
-    for _ in $(seq "$runs"); do
-        rm -rf "$out" && mkdir -p "$out"
-        start=$EPOCHREALTIME
-        "$@" >/dev/null
-        end=$EPOCHREALTIME
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-    done
-    echo "$best"
-}
-once() {
+# Wall time of one run in seconds; the pieces folder is emptied first.
+timed() {
     local start end
     rm -rf "$out" && mkdir -p "$out"
     start=$EPOCHREALTIME
@@ -43,6 +31,7 @@ once() {
     end=$EPOCHREALTIME
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
+lower() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 peak_kb() {
     rm -rf "$out" && mkdir -p "$out"
     /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1
@@ -50,14 +39,20 @@ peak_kb() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 cat "$big" "$small" >/dev/null  # both files in the page cache
+echo "machine: $(nproc) cores, load $(cut -d" " -f1-3 /proc/loadavg)"
 echo "input: $big ($(stat -c %s "$big") bytes, $(wc -l <"$big") lines); rows N=$rows_n, days D=$days_d"
-wc_t=$(best wc -l "$big")
-split_t=$(best split -l "$rows_n" "$big" "$out/x")
-rows_t=$(best "$tool" rows "$big" "$out" "$rows_n")
-days_t=$(best "$tool" days "$big" "$out" "$days_d")
+# The jobs take turns, round after round, so that each meets the same machine; each keeps its
+# best time.
+wc_t="" split_t="" rows_t="" days_t=""
+for _ in $(seq "$runs"); do
+    wc_t=$(lower "$(timed wc -l "$big")" "$wc_t")
+    split_t=$(lower "$(timed split -l "$rows_n" "$big" "$out/x")" "$split_t")
+    rows_t=$(lower "$(timed "$tool" rows "$big" "$out" "$rows_n")" "$rows_t")
+    days_t=$(lower "$(timed "$tool" days "$big" "$out" "$days_d")" "$days_t")
+done
 echo "pandas splits (one run each, this takes a while)..."
-pandas_rows_t=$(once "$python" "$root/bench/splitter_pandas.py" rows "$big" "$out" "$rows_n")
-pandas_days_t=$(once "$python" "$root/bench/splitter_pandas.py" days "$big" "$out" "$days_d")
+pandas_rows_t=$(timed "$python" "$root/bench/splitter_pandas.py" rows "$big" "$out" "$rows_n")
+pandas_days_t=$(timed "$python" "$root/bench/splitter_pandas.py" days "$big" "$out" "$days_d")
 
 printf '%-22s %9s  %s\n' "job" "seconds" "ratio"
 printf '%-22s %9s  %s\n' "wc -l" "$wc_t" "1.00 x wc"

@@ -43,7 +43,7 @@ std::string Convert(const std::string& utf8, const char* to) {
     return out;
 }
 
-TEST(Encoding, DetectionNamesWideTextWithoutSignature) {
+TEST(SplitterEncoding, DetectionNamesWideTextWithoutSignature) {
     const std::u16string text = u"; QUL4500\r\n; CH2\r\n2024-03-01 08:15:00,25.3,25.0,45.2\r\n";
     EXPECT_EQ(DetectEncodingOfSample(Utf16(text, true, false).substr(0, 64)), "UTF-16LE");
     EXPECT_EQ(DetectEncodingOfSample(Utf16(text, false, false).substr(0, 64)), "UTF-16BE");
@@ -65,7 +65,7 @@ struct Encoded {
     std::function<std::string(const std::string&)> encode;  // from UTF-8
 };
 
-TEST(Encoding, PiecesKeepTheInputsEncoding) {
+TEST(SplitterEncoding, PiecesKeepTheInputsEncoding) {
     const std::string header = "; QUL4500 온도 기록\r\n; CH2\r\n";
     const std::vector<std::string> rows = {"2024-03-01 08:15:00,25.3,25.0,45.2",
                                            "2024-03-02 08:15:00,온도,\"1,5\",x",
@@ -105,7 +105,7 @@ TEST(Encoding, PiecesKeepTheInputsEncoding) {
     }
 }
 
-TEST(Encoding, WideTextThatDoesNotDecodeFails) {
+TEST(SplitterEncoding, WideTextThatDoesNotDecodeFails) {
     // A lone high surrogate in line 4.
     std::u16string text = u"; QUL4500\r\n; CH2\r\n2024-03-01 08:15:00,1\r\n2024-03-05 08:15:00,";
     text += char16_t(0xD800);

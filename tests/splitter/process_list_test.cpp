@@ -8,7 +8,7 @@
 namespace ostrand::test {
 namespace {
 
-TEST(ProcessList, CountsProcessesOfTheExactName) {
+TEST(SplitterProcessList, CountsProcessesOfTheExactName) {
     ScratchDir proc;
     auto process = [&](const std::string& pid, const std::string& exe) {
         fs::create_directory(proc / pid);
@@ -26,7 +26,7 @@ TEST(ProcessList, CountsProcessesOfTheExactName) {
     EXPECT_EQ(CountProcessesNamed(proc / "missing", "Ostrand", 10), 0);
 }
 
-TEST(ProcessList, FindsThisProgramInTheSystemList) {
+TEST(SplitterProcessList, FindsThisProgramInTheSystemList) {
     const std::string own = ExecutableName("/proc", "self");
     ASSERT_FALSE(own.empty());
     EXPECT_GE(CountProcessesNamed("/proc", own, 1000), 1);

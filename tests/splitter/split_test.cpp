@@ -50,7 +50,7 @@ Outcome RunSplit(const std::string& input, char mode, int value, const Tuning& t
     return outcome;
 }
 
-class SplitTest : public ::testing::TestWithParam<NamedTuning> {};
+class SplitterCases : public ::testing::TestWithParam<NamedTuning> {};
 
 struct Case {
     const char* name;
@@ -76,7 +76,7 @@ void Check(const Case& c, const Tuning& tuning) {
     }
 }
 
-TEST_P(SplitTest, RowPiecesHoldExactlyNRowsInOrder) {
+TEST_P(SplitterCases, RowPiecesHoldExactlyNRowsInOrder) {
     const auto rows = Rows("2024-03-01 08:15:00", 10001);
     const auto small = Rows("2024-03-01 00:00:00", 25);
     std::vector<std::string> with_comment = Slice(small, 0, 4);
@@ -156,7 +156,7 @@ TEST_P(SplitTest, RowPiecesHoldExactlyNRowsInOrder) {
     for (const Case& c : cases) Check(c, GetParam().tuning);
 }
 
-TEST_P(SplitTest, DayPiecesFollowRangesFromTheEarliestRow) {
+TEST_P(SplitterCases, DayPiecesFollowRangesFromTheEarliestRow) {
     const std::vector<std::string> week = {
         "2024-03-01 08:15:00,1", "2024-03-01 20:00:00,2", "2024-03-02 10:00:00,3",
         "2024-03-03 10:00:00,4", "2024-03-04 10:00:00,5", "2024-03-05 10:00:00,6",
@@ -234,7 +234,7 @@ TEST_P(SplitTest, DayPiecesFollowRangesFromTheEarliestRow) {
     for (const Case& c : cases) Check(c, GetParam().tuning);
 }
 
-TEST_P(SplitTest, LongDayFilesWithScatteredRows) {
+TEST_P(SplitterCases, LongDayFilesWithScatteredRows) {
     // Many days, rows going back and forth in time: the plan overflows or not by tuning, the
     // pieces must be the same.
     std::vector<std::string> rows;
@@ -254,10 +254,10 @@ TEST_P(SplitTest, LongDayFilesWithScatteredRows) {
     Check(Case{"scattered", kHeader + Lines(rows), 'd', 5, expected}, GetParam().tuning);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tunings, SplitTest, ::testing::ValuesIn(Tunings()),
+INSTANTIATE_TEST_SUITE_P(Tunings, SplitterCases, ::testing::ValuesIn(Tunings()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SplitFailures, ProcessingFailuresWriteNothing) {
+TEST(SplitterFailures, ProcessingFailuresWriteNothing) {
     struct Bad {
         const char* name;
         std::string input;
@@ -301,7 +301,7 @@ TEST(SplitFailures, ProcessingFailuresWriteNothing) {
     }
 }
 
-TEST(SplitFailures, MissingInput) {
+TEST(SplitterFailures, MissingInput) {
     ScratchDir dir;
     try {
         PrepareJob(dir / "gone.csv", dir.path());
@@ -331,7 +331,7 @@ std::optional<std::string> RefusingFolder(const ScratchDir& dir) {
     return std::nullopt;
 }
 
-TEST(SplitFailures, RefusedAccessIsToldApart) {
+TEST(SplitterFailures, RefusedAccessIsToldApart) {
     ScratchDir dir;
     const auto folder = RefusingFolder(dir);
     if (!folder) GTEST_SKIP() << "no folder refuses this process";
@@ -346,7 +346,7 @@ TEST(SplitFailures, RefusedAccessIsToldApart) {
     }
 }
 
-TEST(SplitFailures, ALockedPieceIsARefusedAccess) {
+TEST(SplitterFailures, ALockedPieceIsARefusedAccess) {
     ScratchDir dir;
     const std::string input = dir / "data.csv";
     WriteBytes(input, kHeader + Lines(Rows("2024-03-01 00:00:00", 5)));
@@ -364,7 +364,7 @@ TEST(SplitFailures, ALockedPieceIsARefusedAccess) {
     EXPECT_FALSE(fs::exists(dir / "data_split3.csv"));
 }
 
-TEST(SplitFailures, AFailingPieceKeepsOnlyThePiecesBeforeIt) {
+TEST(SplitterFailures, AFailingPieceKeepsOnlyThePiecesBeforeIt) {
     for (const NamedTuning& t : Tunings()) {
         SCOPED_TRACE(t.name);
         ScratchDir dir;
@@ -383,7 +383,7 @@ TEST(SplitFailures, AFailingPieceKeepsOnlyThePiecesBeforeIt) {
     }
 }
 
-TEST(SplitFailures, APieceNeverOverwritesTheInput) {
+TEST(SplitterFailures, APieceNeverOverwritesTheInput) {
     ScratchDir dir;
     const std::string input = dir / "data.csv";
     const std::string bytes = kHeader + Lines(Rows("2024-03-01 00:00:00", 5));
@@ -393,7 +393,7 @@ TEST(SplitFailures, APieceNeverOverwritesTheInput) {
     EXPECT_EQ(ReadBytes(input), bytes);
 }
 
-TEST(Split, ExistingPiecesAreReplaced) {
+TEST(SplitterPieces, ExistingPiecesAreReplaced) {
     ScratchDir dir;
     const std::string input = dir / "data.csv";
     const auto rows = Rows("2024-03-01 00:00:00", 3);
@@ -403,7 +403,7 @@ TEST(Split, ExistingPiecesAreReplaced) {
     EXPECT_EQ(ReadBytes(dir / "data_split1.csv"), kHeader + Lines(Slice(rows, 0, 2)));
 }
 
-TEST(Split, PieceNamesDropTheLastFourCharacters) {
+TEST(SplitterPieces, PieceNamesDropTheLastFourCharacters) {
     const std::string input = kHeader + Lines(Rows("2024-03-01 00:00:00", 3));
     const std::vector<std::pair<std::string, std::string>> names = {
         {"DATA.CSV", "DATA_split1.csv"}, {"ab", "_split1.csv"},

@@ -32,7 +32,7 @@ struct AppFirst {
     AppFirst() { App(); }
 };
 
-class WindowTest : public ::testing::Test, private AppFirst {
+class SplitterWindow : public ::testing::Test, private AppFirst {
   protected:
     void SetUp() override { SetDialogScript(&script); }
     void TearDown() override { SetDialogScript(nullptr); }
@@ -53,7 +53,7 @@ QString U(const char* text) {
     return QString::fromUtf8(text);
 }
 
-TEST_F(WindowTest, LayoutTextsAndSize) {
+TEST_F(SplitterWindow, LayoutTextsAndSize) {
     EXPECT_EQ(window.windowTitle(), U("QUL 운전 데이터 분할 프로그램"));
     EXPECT_EQ(window.size(), QSize(540, 280));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
@@ -70,7 +70,7 @@ TEST_F(WindowTest, LayoutTextsAndSize) {
     EXPECT_EQ(window.split_mode(), "1");
 }
 
-TEST_F(WindowTest, UnitLabelFollowsTheMode) {
+TEST_F(SplitterWindow, UnitLabelFollowsTheMode) {
     window.set_split_value("15");
     window.findChildren<QRadioButton*>().at(1)->click();
     EXPECT_EQ(window.split_mode(), "2");
@@ -80,7 +80,7 @@ TEST_F(WindowTest, UnitLabelFollowsTheMode) {
     EXPECT_EQ(window.split_value(), "15") << "the value is kept";
 }
 
-TEST_F(WindowTest, StartChecksInOrder) {
+TEST_F(SplitterWindow, StartChecksInOrder) {
     ScratchDir dir;
     struct Row {
         const char* file;
@@ -126,7 +126,7 @@ TEST_F(WindowTest, StartChecksInOrder) {
     }
 }
 
-TEST_F(WindowTest, ChoosersFillTheFields) {
+TEST_F(SplitterWindow, ChoosersFillTheFields) {
     script.open_answers = {"/data/a/first.csv", "/data/b/second.csv", ""};
     script.folder_answers = {"", "/data/out"};
     window.choose_file();
@@ -145,7 +145,7 @@ TEST_F(WindowTest, ChoosersFillTheFields) {
     EXPECT_EQ(script.folder_titles.front(), U("분할 파일 저장 폴더 선택"));
 }
 
-TEST_F(WindowTest, ASplitReportsItsPiecesAndProgress) {
+TEST_F(SplitterWindow, ASplitReportsItsPiecesAndProgress) {
     ScratchDir dir;
     const std::string input = dir / "data.csv";
     const auto rows = Rows("2024-03-01 08:15:00", 10001);
@@ -172,7 +172,7 @@ TEST_F(WindowTest, ASplitReportsItsPiecesAndProgress) {
         << "unchanged when nothing is split";
 }
 
-TEST_F(WindowTest, ProcessingFailuresAreShown) {
+TEST_F(SplitterWindow, ProcessingFailuresAreShown) {
     ScratchDir dir;
     const std::string input = dir / "data.csv";
     WriteBytes(input, kHeader + "2024-03-01 08:15:00,1\r\nnot a date,2\r\n");
