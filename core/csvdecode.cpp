@@ -4,138 +4,38 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "bigalloc.h"
 #include "codepage.h"
 #include "error.h"
 #include "numtext.h"
+#include "workers.h"
 
 namespace tv {
 namespace {
 
-constexpr size_t kBlockBytes = size_t{2} << 20;
+constexpr size_t kBlockBytes = size_t{2} << 20;   // one read of the count
+constexpr size_t kSlotBytes = size_t{128} << 10;  // one block of the parse
 constexpr int kFieldChars = 19;
 
-// Threads that live for the program, so that a load starts none of its own. Tasks run in
-// the order given; the calling thread can take part.
-class WorkerPool {
+// Reads a file in blocks of whole lines, with plain reads: what the previous read left of a
+// line first, then more of the file; a line longer than the buffer makes it grow.
+class LineFeed {
   public:
-    static WorkerPool& Get() {
-        static WorkerPool pool(
-            static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
-        return pool;
-    }
-    int Size() const { return static_cast<int>(threads_.size()) + 1; }
-
-    void Submit(std::function<void()> task) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            tasks_.push_back(std::move(task));
-        }
-        wake_.notify_one();
-    }
-    // Runs one waiting task on the calling thread; false when none waits.
-    bool RunOne() {
-        std::function<void()> task;
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            if (tasks_.empty()) return false;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-        }
-        Run(task);
-        return true;
-    }
-    // Waits until a task ends or the time passes.
-    void WaitForAny(std::chrono::milliseconds most) {
-        std::unique_lock<std::mutex> lock(m_);
-        const uint64_t seen = finished_;
-        done_.wait_for(lock, most, [&] { return finished_ != seen; });
-    }
-
-    // Runs fn(0..n-1) and returns when all have run, taking part itself.
-    void ForAll(size_t n, const std::function<void(size_t)>& fn) {
-        std::atomic<size_t> left{n};
-        for (size_t i = 0; i < n; ++i)
-            Submit([&fn, &left, i] {
-                fn(i);
-                left.fetch_sub(1);
-            });
-        while (left.load() > 0)
-            if (!RunOne()) WaitForAny(std::chrono::milliseconds(1));
-    }
-
-  private:
-    explicit WorkerPool(int size) {
-        for (int i = 1; i < size; ++i) threads_.emplace_back([this] { Loop(); });
-    }
-    ~WorkerPool() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
-    void Run(std::function<void()>& task) {
-        task();
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            ++finished_;
-        }
-        done_.notify_all();
-    }
-    void Loop() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                wake_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
-                if (stop_) return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            Run(task);
-        }
-    }
-
-    std::vector<std::thread> threads_;
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    std::deque<std::function<void()>> tasks_;
-    uint64_t finished_ = 0;
-    bool stop_ = false;
-};
-
-// Whole lines of a file in large blocks, read with plain reads into two buffers used in turn,
-// so that a block stays valid while the next one is read. A line longer than a buffer makes
-// the buffer grow; lines are never cut.
-class BlockReader {
-  public:
-    explicit BlockReader(const QString& path) : file_(path) {
+    explicit LineFeed(const QString& path) : file_(path) {
         if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("File not found");
-        for (auto& b : buf_) b.resize(kBlockBytes);
     }
-
-    // The next block of whole lines (the last one may lack its line end); false at the end.
-    bool Next(std::string_view& block) {
-        BigVector<char>& out = buf_[turn_];
-        const BigVector<char>& in = buf_[1 - turn_];
-        size_t have = restLen_;
-        if (have > 0) {
-            if (out.size() < have + kBlockBytes) out.resize(have + kBlockBytes);
-            std::memmove(out.data(), in.data() + restAt_, have);
-        }
-        restLen_ = 0;
+    // The next block into out[0..size); false at the end of the file.
+    bool Fill(BigVector<char>& out, size_t& size, size_t bytes) {
+        if (out.size() < carry_.size() + bytes) out.resize(carry_.size() + bytes);
+        std::memcpy(out.data(), carry_.data(), carry_.size());
+        size_t have = carry_.size();
+        carry_.clear();
         for (;;) {
             while (!eof_ && have < out.size()) {
                 const qint64 got =
@@ -146,46 +46,24 @@ class BlockReader {
             }
             if (have == 0) return false;
             if (eof_) {
-                block = std::string_view(out.data(), have);
-                break;
+                size = have;
+                return true;
             }
             const void* nl = memrchr(out.data(), '\n', have);
             if (nl) {
-                const size_t end = static_cast<const char*>(nl) - out.data() + 1;
-                block = std::string_view(out.data(), end);
-                restAt_ = end;
-                restLen_ = have - end;
-                break;
+                size = static_cast<const char*>(nl) - out.data() + 1;
+                carry_.assign(out.data() + size, out.data() + have);
+                return true;
             }
-            out.resize(out.size() * 2);  // one line longer than the buffer
+            out.resize(out.size() * 2);
         }
-        turn_ = 1 - turn_;
-        return true;
     }
 
   private:
     QFile file_;
-    BigVector<char> buf_[2];
-    int turn_ = 0;
-    size_t restAt_ = 0, restLen_ = 0;
+    std::vector<char> carry_;
     bool eof_ = false;
 };
-
-// The block after the current one, read while the workers decode the current one.
-struct Ahead {
-    std::string_view block;
-    bool have = false;
-    std::string failure;
-};
-Ahead ReadAhead(BlockReader& reader) {
-    Ahead a;
-    try {
-        a.have = reader.Next(a.block);
-    } catch (const RuntimeError& e) {
-        a.failure = e.Description();
-    }
-    return a;
-}
 
 // Calls fn(line) for every line of [p, e), without its line end.
 template <class Fn>
@@ -448,18 +326,18 @@ DateTime CsvStartTime(std::string_view firstRecordLine) {
 }
 
 CsvCount CountCsvFile(const QString& path) {
-    BlockReader reader(path);
+    LineFeed feed(path);
     WorkerPool& pool = WorkerPool::Get();
     CsvCount count;
+    BigVector<char> buffer;
+    size_t size = 0;
     std::vector<int64_t> n;
     std::vector<std::string_view> first;
-    std::string_view block;
-    bool have = reader.Next(block);
-    while (have) {
-        const std::vector<std::string_view> parts = SplitBlock(block, pool.Size());
+    while (feed.Fill(buffer, size, kBlockBytes)) {
+        const std::vector<std::string_view> parts =
+            SplitBlock(std::string_view(buffer.data(), size), pool.Size());
         n.assign(parts.size(), 0);
         first.assign(parts.size(), {});
-        const Ahead next = ReadAhead(reader);  // the other buffer, before the workers run
         pool.ForAll(parts.size(), [&](size_t i) {
             int64_t c = 0;
             ForEachLine(parts[i].data(), parts[i].data() + parts[i].size(),
@@ -478,9 +356,6 @@ CsvCount CountCsvFile(const QString& path) {
             }
             count.records += n[i];
         }
-        if (!next.failure.empty()) Fail(next.failure);
-        block = next.block;
-        have = next.have;
     }
     return count;
 }
@@ -491,61 +366,17 @@ namespace {
 // stored by the calling thread in file order. Kept from load to load, so that their memory
 // is touched once.
 struct Slot {
-    std::vector<char> text;
+    BigVector<char> text;
     size_t size = 0;
     PartResult result;
     std::atomic<bool> parsed{false};
 };
-
-constexpr size_t kSlotBytes = size_t{256} << 10;
 
 std::vector<std::unique_ptr<Slot>>& Ring(size_t n) {
     static std::vector<std::unique_ptr<Slot>> blocks;
     while (blocks.size() < n) blocks.push_back(std::make_unique<Slot>());
     return blocks;
 }
-
-// Reads whole lines into a slot: what the previous read left of a line first, then more of
-// the file; a line longer than the slot makes it grow.
-class LineFeed {
-  public:
-    explicit LineFeed(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("File not found");
-    }
-    bool Fill(Slot& slot) {
-        std::vector<char>& out = slot.text;
-        if (out.size() < carry_.size() + kSlotBytes) out.resize(carry_.size() + kSlotBytes);
-        std::memcpy(out.data(), carry_.data(), carry_.size());
-        size_t have = carry_.size();
-        carry_.clear();
-        for (;;) {
-            while (!eof_ && have < out.size()) {
-                const qint64 got =
-                    file_.read(out.data() + have, static_cast<qint64>(out.size() - have));
-                if (got < 0) Fail("Device I/O error");
-                if (got == 0) eof_ = true;
-                have += static_cast<size_t>(got);
-            }
-            if (have == 0) return false;
-            if (eof_) {
-                slot.size = have;
-                return true;
-            }
-            const void* nl = memrchr(out.data(), '\n', have);
-            if (nl) {
-                slot.size = static_cast<const char*>(nl) - out.data() + 1;
-                carry_.assign(out.data() + slot.size, out.data() + have);
-                return true;
-            }
-            out.resize(out.size() * 2);
-        }
-    }
-
-  private:
-    QFile file_;
-    std::vector<char> carry_;
-    bool eof_ = false;
-};
 
 // Gives back what one very long line made a slot hold.
 void TrimRing() {
@@ -567,11 +398,11 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     if (v == 0 || room <= 0) return res;
     WorkerPool& pool = WorkerPool::Get();
     // Enough blocks on their way to keep every worker busy while this thread stores.
-    const size_t ring = static_cast<size_t>(2 * pool.Size());
+    const size_t ring = static_cast<size_t>(pool.Size()) + 4;
     std::vector<std::unique_ptr<Slot>>& blocks = Ring(ring);
     std::deque<Slot*> flight;
     size_t nextSlot = 0;
-    bool eof = false, stop = false, reserved = false;
+    bool eof = false, stop = false;
     std::string readFailure;
 
     auto submit = [&](Slot* slot) {
@@ -595,22 +426,24 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     // Stores a parsed block after those before it; false when the parse ends with it.
     auto store = [&](const PartResult& r) {
         const int64_t take = std::min(r.records, room - res.stored);
-        if (!reserved && take > 0) {
-            // Size the text buffers once from the first records, so they need not grow.
-            for (int j = 0; j < v; ++j) {
-                const double per =
-                    static_cast<double>(r.cols[static_cast<size_t>(j)].ends.p[r.records - 1]) /
-                    static_cast<double>(r.records);
-                out.slot[static_cast<size_t>(j)].ReserveBytes(
-                    static_cast<size_t>(per * 1.02 * static_cast<double>(room)) + 4096);
-            }
-            reserved = true;
-        }
         std::copy(r.times.p.get(), r.times.p.get() + take, out.time.data() + res.stored);
         for (int j = 0; j < v; ++j) {
             const PartResult::Col& c = r.cols[static_cast<size_t>(j)];
-            out.slot[static_cast<size_t>(j)].AppendRaw(c.text.p.get(), c.ends.p.get(),
-                                                       c.values.p.get(), static_cast<size_t>(take));
+            TextColumn& col = out.slot[static_cast<size_t>(j)];
+            const size_t bytes = take > 0 ? c.ends.p[take - 1] : 0;
+            const TextStore& st = *col.Store();
+            if (st.buffer.size() + bytes > st.buffer.capacity()) {
+                // Size the texts for the whole file from those seen so far, with a margin
+                // that shrinks as the file goes on, so the buffer grows seldom and little.
+                const double seen = static_cast<double>(st.buffer.size() + bytes);
+                const double done = static_cast<double>(res.stored + take);
+                const double part = done / static_cast<double>(room);
+                col.ReserveBytes(static_cast<size_t>(seen / done * static_cast<double>(room) *
+                                                     (1.01 + 0.04 * (1 - part))) +
+                                 4096);
+            }
+            col.AppendRaw(c.text.p.get(), c.ends.p.get(), c.values.p.get(),
+                          static_cast<size_t>(take));
         }
         res.stored += take;
         if (res.stored >= room) return false;
@@ -627,7 +460,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             while (!stop && !eof && readFailure.empty() && flight.size() < ring) {
                 Slot* slot = blocks[nextSlot].get();
                 try {
-                    if (!feed.Fill(*slot)) {
+                    if (!feed.Fill(slot->text, slot->size, kSlotBytes)) {
                         eof = true;
                         break;
                     }

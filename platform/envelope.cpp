@@ -6,6 +6,8 @@
 #include <numeric>
 #include <thread>
 
+#include "workers.h"
+
 namespace tv {
 namespace {
 
@@ -52,14 +54,11 @@ void MinMaxPyramid::Build(const float* y, size_t n, int threads) {
     if (threads == 1) {
         BuildFromValues(y, n, 0, nb, first);
     } else {
-        std::vector<std::thread> pool;
         const size_t per = (nb + threads - 1) / threads;
-        for (int t = 0; t < threads; ++t) {
+        WorkerPool::Get().ForAll(static_cast<size_t>(threads), [&](size_t t) {
             const size_t b0 = t * per, b1 = std::min(nb, b0 + per);
-            if (b0 >= b1) break;
-            pool.emplace_back(BuildFromValues, y, n, b0, b1, first);
-        }
-        for (auto& th : pool) th.join();
+            if (b0 < b1) BuildFromValues(y, n, b0, b1, first);
+        });
     }
     while (nb > kFan) {
         const std::vector<MinMax>& below = levels_.back();
