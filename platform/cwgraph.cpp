@@ -576,6 +576,8 @@ void CWGraphImpl::Init() {
     q->setFocusProxy(plot);
     plot->setNotAntialiasedElements(QCP::aePlottables | QCP::aeItems | QCP::aeGrid | QCP::aeAxes);
     plot->setPlottingHint(QCP::phCacheLabels, true);
+    // Room beside the plot area for half a time label, so the labels at both ends show.
+    plot->axisRect()->setMinimumMargins(QMargins(56, 8, 56, 8));
     qaxis = {plot->xAxis, plot->yAxis2, plot->yAxis};
     plot->yAxis2->setVisible(true);
     plot->xAxis2->setVisible(false);
