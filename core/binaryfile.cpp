@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -66,12 +65,8 @@ std::string_view ByteSource::Read(size_t offset, size_t length, std::vector<char
 }
 
 int ColumnJobCount(int columns) {
-    static const int wanted = [] {
-        const char* e = std::getenv("TV_JOBS");
-        return e ? std::atoi(e)
-                 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
-    }();
-    return std::clamp(wanted, 1, std::max(1, columns));
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(cores, 1, std::max(1, columns));
 }
 
 void RunColumnJobs(BinaryLoad& load, const std::vector<ColumnJob>& jobs,

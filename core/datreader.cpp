@@ -16,32 +16,65 @@ namespace {
 
 constexpr int kHeaderBytesRead = 166;  // the last header field read ends here
 
-// x with a fixed number of decimals (0..6), correctly rounded, "-" kept for a negative x that
-// rounds to zero.
-int Fixed(double x, int decimals, char* out, int capacity) {
-    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    const double q = std::fabs(x * kScale[decimals]);
-    const double whole = std::floor(q);
-    const double fraction = q - whole;
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double Pow10(int n) {
+    return n < 23 ? kPow10[n] : std::pow(10.0, n);
+}
+
+// A text of x with a fixed number of decimals (0..6), correctly rounded, "-" kept for a
+// negative x that rounds to zero. scaled is |x| x 10^decimals as a whole number, or -1 when
+// the general conversion wrote the text.
+struct FixedText {
+    int length;
+    int64_t scaled;
+};
+
+FixedText Fixed(double x, int decimals, char* out, int capacity) {
+    const double q = std::fabs(x * kPow10[decimals]);
     // The product is off by at most half a unit in its last place: away from a tie between two
     // integers its rounding is that of the exact value, which the general conversion gives.
-    if (q < 1e15 && std::fabs(fraction - 0.5) > 1e-15 * (q + 1)) {
-        uint64_t m = static_cast<uint64_t>(whole) + (fraction > 0.5);
-        char digits[24];
-        int nd = 0;
-        for (; m != 0 || nd <= decimals; m /= 10) digits[nd++] = static_cast<char>('0' + m % 10);
-        const int n = std::signbit(x) + nd + (decimals > 0);
-        if (n > capacity) return 0;
-        int w = 0;
-        if (std::signbit(x)) out[w++] = '-';
-        for (int i = nd - 1; i >= decimals; --i) out[w++] = digits[i];
-        if (decimals > 0) out[w++] = '.';
-        for (int i = decimals - 1; i >= 0; --i) out[w++] = digits[i];
-        return w;
+    if (q < 1e15) {
+        const auto whole = static_cast<uint64_t>(q);
+        const double fraction = q - static_cast<double>(whole);
+        if (std::fabs(fraction - 0.5) > 1e-15 * (q + 1)) {
+            const uint64_t m = whole + (fraction > 0.5);
+            // Digits from the last one backwards, the point after the decimals, at least one
+            // digit before it; 32-bit steps where the number allows (most do).
+            char buffer[32];
+            char* p = buffer + sizeof buffer;
+            int d = 0;
+            auto put = [&](auto w) {
+                do {
+                    *--p = static_cast<char>('0' + w % 10);
+                    w /= 10;
+                    if (++d == decimals) *--p = '.';
+                } while (w != 0 || d <= decimals);
+            };
+            if (m <= UINT32_MAX)
+                put(static_cast<uint32_t>(m));
+            else
+                put(m);
+            if (std::signbit(x)) *--p = '-';
+            const int n = static_cast<int>(buffer + sizeof buffer - p);
+            if (n > capacity) return {0, -1};
+            std::memcpy(out, p, static_cast<size_t>(n));
+            return {n, static_cast<int64_t>(m)};
+        }
     }
     const auto r = std::to_chars(out, out + capacity, x, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return 0;
-    return static_cast<int>(r.ptr - out);
+    if (r.ec != std::errc()) return {0, -1};
+    return {static_cast<int>(r.ptr - out), -1};
+}
+
+// The plotted number of a text that Fixed wrote and that was cut to keep decimals.
+float PlotOf(const FixedText& f, int decimals, int keep, bool negative, const char* text,
+             int length) {
+    if (f.scaled < 0) return PlotValueOf(std::string_view(text, static_cast<size_t>(length)));
+    const double v = static_cast<double>(f.scaled / static_cast<int64_t>(kPow10[decimals - keep])) /
+                     kPow10[keep];
+    return static_cast<float>(negative ? -v : v);
 }
 
 }  // namespace
@@ -56,21 +89,27 @@ DateTime DatStartTime(uint16_t dateWord, uint32_t timeWord) {
     return MakeDateTime(year, month, day, hour, minute, second);
 }
 
-int DatValueText(int16_t raw, const DatChannelScale& scale, char* out, int capacity) {
+int DatValueText(int16_t raw, const DatChannelScale& scale, char* out, int capacity,
+                 float* plotted) {
     const double high = scale.high, low = scale.low;
     const int decimals = scale.decimals < 0 ? 0 : scale.decimals;
     const double v = low + (high - low) / 30000.0 * raw;
     const double t = v >= 0 ? v + 0.5 : v - 0.5;
-    const double u = t / std::pow(10.0, decimals);
-    int n = Fixed(u, 6, out, capacity);
+    const double u = t / Pow10(decimals);
+    const FixedText f = Fixed(u, 6, out, capacity);
+    if (f.length == 0) return 0;
     // Cut after the decimals without rounding again; the point stays when there are none.
-    const char* point = static_cast<const char*>(std::memchr(out, '.', static_cast<size_t>(n)));
-    if (point != nullptr && decimals < 6) n = static_cast<int>(point - out) + 1 + decimals;
+    const int keep = std::min(decimals, 6);
+    const int n = f.length - (6 - keep);
+    if (plotted != nullptr) *plotted = PlotOf(f, 6, keep, std::signbit(u), out, n);
     return n;
 }
 
-int DatOutputText(int16_t raw, char* out, int capacity) {
-    return Fixed(raw / 30000.0 * 100.0, 1, out, capacity);
+int DatOutputText(int16_t raw, char* out, int capacity, float* plotted) {
+    const double x = raw / 30000.0 * 100.0;
+    const FixedText f = Fixed(x, 1, out, capacity);
+    if (plotted != nullptr) *plotted = PlotOf(f, 1, 1, std::signbit(x), out, f.length);
+    return f.length;
 }
 
 DatLoad DecodeDat(const ByteSource& source) {
@@ -110,17 +149,17 @@ DatLoad DecodeDat(const ByteSource& source) {
     auto timeOf = [&](int64_t r) { return h.start + r * h.interval; };
     // Value v (0..5) of a record as text: channel v / 3, and of its block 0 PV, 1 SP by the
     // selector, 2 MV.
-    auto text = [&](int v, const char* record, char* out, int capacity) {
+    auto text = [&](int v, const char* record, char* out, int capacity, float* plotted) {
         const char* block = record + 16 * (v / 3);
         const DatChannelScale& scale = h.channel[v / 3];
         switch (v % 3) {
             case 0:
-                return DatValueText(ReadI16(block), scale, out, capacity);
+                return DatValueText(ReadI16(block), scale, out, capacity, plotted);
             case 1:
                 return DatValueText(block[12] != 0 ? ReadI16(block + 2) : ReadI16(block + 4), scale,
-                                    out, capacity);
+                                    out, capacity, plotted);
             default:
-                return DatOutputText(ReadI16(block + 6), out, capacity);
+                return DatOutputText(ReadI16(block + 6), out, capacity, plotted);
         }
     };
     const int channels = load.model == "QUL220" ? 2 : 1;
@@ -148,7 +187,7 @@ DatLoad DecodeDat(const ByteSource& source) {
                         source.Read(kDatHeaderSize + static_cast<size_t>(r) * kDatRecordSize,
                                     kDatRecordSize, buffer);
                     return rec.size() == kDatRecordSize
-                               ? static_cast<size_t>(text(v, rec.data(), out, sizeof out))
+                               ? static_cast<size_t>(text(v, rec.data(), out, sizeof out, nullptr))
                                : 0;
                 }));
                 writers.emplace_back(column);
@@ -157,9 +196,10 @@ DatLoad DecodeDat(const ByteSource& source) {
                 source, kDatHeaderSize, kDatRecordSize, 0, count, [&](int64_t r, const char* p) {
                     if (!InDateRange(timeOf(r))) return false;
                     for (int v = first; v < last; ++v) {
-                        const int n = text(v, p, out, sizeof out);
+                        float plotted = 0;
+                        const int n = text(v, p, out, sizeof out, &plotted);
                         const std::string_view t(out, static_cast<size_t>(n));
-                        writers[static_cast<size_t>(v - first)].Add(t, PlotValueOf(t));
+                        writers[static_cast<size_t>(v - first)].Add(t, plotted);
                     }
                     return true;
                 });

@@ -31,10 +31,12 @@ struct DatHeader {
 DateTime DatStartTime(uint16_t dateWord, uint32_t timeWord);
 
 // The display text of a PV or SP raw count: scaled, rounded half away from zero to whole units
-// of the last decimal, shown with the channel's decimals ("25." for none). Returns the length.
-int DatValueText(int16_t raw, const DatChannelScale& scale, char* out, int capacity);
+// of the last decimal, shown with the channel's decimals ("25." for none). Returns the length;
+// plotted, when given, gets the number of the text.
+int DatValueText(int16_t raw, const DatChannelScale& scale, char* out, int capacity,
+                 float* plotted = nullptr);
 // The output text of an MV raw count: percent of 30000 with one decimal.
-int DatOutputText(int16_t raw, char* out, int capacity);
+int DatOutputText(int16_t raw, char* out, int capacity, float* plotted = nullptr);
 
 struct DatLoad : BinaryLoad {
     bool haveModel = false;  // the header was long enough to hold the model code
