@@ -30,8 +30,8 @@ void Line(const ExportSink& sink, const QString& text) {
 }
 
 // Formats records [0, count) window by window, chunks in parallel, and hands the text to the
-// sink in record order. format(writer, record, out) returns false at a record it cannot write;
-// the records before it are still written.
+// sink in record order. format(writer, first, last, out) writes records [first, last) and
+// returns false when it stopped at one it cannot write; the records before it are written.
 template <class Format>
 bool WriteRecords(int64_t count, const ExportSink& sink, Format format) {
     const QLocale locale = QLocale::system();
@@ -62,6 +62,10 @@ class TargetFile {
     TargetFile(const QString& source, const QString& target) : file_(target) {
         if (SameFile(source, target)) Fail("The export target is the source file");
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail("Path/File access error");
+    }
+    // Whatever the file still buffers must reach the disk, or the export failed.
+    void Finish() {
+        if (!file_.flush()) Fail("Device I/O error");
     }
     ExportSink Sink() {
         return [this](std::string_view text) {
@@ -173,6 +177,7 @@ void FuncWriteExcelFile(const QString& source, const QString& target) {
         const QString failure =
             ExportLogLines(bytes, ModelName(k), !ChannelTag(k).isEmpty(), base, out.Sink());
         if (!failure.isEmpty()) Fail(failure.toStdString());
+        out.Finish();
     } catch (const RuntimeError& e) {
         WriteLog(QString::fromStdString(e.Description()) + kPlaceTag);
     } catch (const std::bad_alloc&) {
@@ -190,6 +195,7 @@ void FuncWriteExcelFileMem(const QString& source, const QString& target) {
             &d.Time, {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2}, two ? 6 : 3, RecCount(k)};
         const QString failure = ExportColumnLines(ModelName(k), columns, out.Sink());
         if (!failure.isEmpty()) Fail(failure.toStdString());
+        out.Finish();
     } catch (const RuntimeError& e) {
         WriteLog(QString::fromStdString(e.Description()) + kPlaceTag);
     } catch (const std::bad_alloc&) {

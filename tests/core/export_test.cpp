@@ -188,12 +188,18 @@ TEST_F(ExportTest, FailuresLogAndWriteNothingBeyondTheTarget) {
     FuncWriteExcelFile(source, dir.filePath("no/such/folder.csv"));
     EXPECT_EQ(Lines(LogFile()).size(), 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // source, DATA.LOG, log
+    // A disk that is full: the lines cannot be written, which is a failure too.
+    if (QFile::exists("/dev/full")) {
+        FuncWriteExcelFile(source, "/dev/full");
+        EXPECT_EQ(Lines(LogFile()).size(), 4);
+        EXPECT_TRUE(LogFile().contains("Device I/O error"));
+    }
 
     // A file without a whole record exports its header and title lines only.
     UseLog("QUL4400", "", LogBytes("QUL4400", "", 9, {}) + std::string(75, '\0'));
     FuncWriteExcelFile(source, target);
     EXPECT_EQ(Lines(ReadAll(target)).size(), 3);
-    EXPECT_EQ(Lines(LogFile()).size(), 3);
+    EXPECT_EQ(Lines(LogFile()).size(), QFile::exists("/dev/full") ? 4 : 3);
 }
 
 TEST_F(ExportTest, MemoryExportWritesTheLoadedTexts) {
