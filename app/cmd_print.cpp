@@ -43,10 +43,12 @@ void SetWindowBack(QWidget* window, VbColor color) {
     window->setAutoFillBackground(true);
 }
 
-// Shows the picture box's image in the window; a page larger than the window is shown
-// smaller, whole, so the preview never hides part of the report.
+// Shows the picture box's image over the whole window on the box's ground; a page larger than
+// the window is shown smaller, whole, so the preview never hides part of the report. The box
+// lies under the "Exit" button, which the legend covers again once the preview ends.
 void ShowPicture(GraphWindowFace& w) {
-    const QImage image = PictureBox(w.PicPrint).Image();
+    const PictureBox box(w.PicPrint);
+    const QImage image = box.Image();
     auto* label = qobject_cast<QLabel*>(w.PicPrint);
     if (!label) {
         w.PicPrint->update();
@@ -56,10 +58,14 @@ void ShowPicture(GraphWindowFace& w) {
     const QImage shown = image.width() <= room.width() && image.height() <= room.height()
                              ? image
                              : image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPalette ground = label->palette();
+    ground.setColor(QPalette::Window, ToQColor(box.BackColor()));
+    label->setPalette(ground);
+    label->setAutoFillBackground(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setPixmap(QPixmap::fromImage(shown));
-    label->setGeometry(0, 0, shown.width(), shown.height());
-    if (w.Command1) w.Command1->raise();
+    label->setGeometry(QRect(QPoint(0, 0), room.expandedTo(shown.size())));
+    if (w.Command1) w.PicPrint->stackUnder(w.Command1);
 }
 
 // The channel-merge window's buttons are its file buttons and leaving a preview does nothing

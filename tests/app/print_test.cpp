@@ -1,10 +1,13 @@
 // The print page: preview state and its end, header items by print item, range block by
 // model, print to a PDF file, cancel and missing printer.
+#include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
 
 #include "cmd_print.h"
+#include "fake_graph_window.h"
 #include "print_fixture.h"
 #include "printpage.h"
 
@@ -220,4 +223,32 @@ TEST_F(PrintTest, CancelOrNoPrinterPrintsNothingAndStaysInPreview) {
         G().Command1->click();
     }
     EXPECT_TRUE(RecordedMsgBoxes().empty());
+}
+
+TEST_F(PrintTest, MergeSetPreviewsInAWindowOfItsOwnAndPrints) {
+    OpenSample();
+    tv::test::FakeGraphWindow merge(3);
+    GraphWindowFace* const mergeWindow = frmObject(3);
+    frmObject(3) = &merge;
+    frmNo = 3;
+    FilePath(3) = Dir() + "A.CSV";
+    ModelName(3) = "QUL4100";
+
+    Main().Click("MF_Preview");
+    // Its buttons are file buttons and leaving a preview does nothing there: no preview state.
+    EXPECT_TRUE(Main().ToolButton(1).Enabled());
+    EXPECT_TRUE(Main().Menu("MF_Open").Enabled());
+    QDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "PrintPreview" && w->isVisible()) shown = qobject_cast<QDialog*>(w);
+    ASSERT_NE(shown, nullptr);
+    shown->close();
+
+    const QString pdf = Dir() + "merge.pdf";
+    CommonDialog::Script({{"", -1, 1, 1, pdf}});
+    Main().Click("MF_Print");
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    frmObject(3) = mergeWindow;
+    frmNo = 1;
 }
