@@ -3,11 +3,13 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "bigalloc.h"
@@ -16,53 +18,85 @@
 #include "numtext.h"
 #include "workers.h"
 
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
 namespace tv {
 namespace {
 
-constexpr size_t kBlockBytes = size_t{2} << 20;   // one read of the count
-constexpr size_t kSlotBytes = size_t{128} << 10;  // one block of the parse
+constexpr int64_t kCountBytes = int64_t{256} << 10;  // one range of the count
+constexpr size_t kSlotBytes = size_t{256} << 10;     // one range of the parse
 constexpr int kFieldChars = 19;
 
-// Reads a file in blocks of whole lines, with plain reads: what the previous read left of a
-// line first, then more of the file; a line longer than the buffer makes it grow.
-class LineFeed {
+// A file read in ranges by several threads at once, with plain positioned reads. A line
+// belongs to the range in which it begins.
+class RangeFile {
   public:
-    explicit LineFeed(const QString& path) : file_(path) {
+    explicit RangeFile(const QString& path) : file_(path) {
         if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("File not found");
+        size_ = file_.size();
     }
-    // The next block into out[0..size); false at the end of the file.
-    bool Fill(BigVector<char>& out, size_t& size, size_t bytes) {
-        if (out.size() < carry_.size() + bytes) out.resize(carry_.size() + bytes);
-        std::memcpy(out.data(), carry_.data(), carry_.size());
-        size_t have = carry_.size();
-        carry_.clear();
-        for (;;) {
-            while (!eof_ && have < out.size()) {
-                const qint64 got =
-                    file_.read(out.data() + have, static_cast<qint64>(out.size() - have));
-                if (got < 0) Fail("Device I/O error");
-                if (got == 0) eof_ = true;
-                have += static_cast<size_t>(got);
-            }
-            if (have == 0) return false;
-            if (eof_) {
-                size = have;
-                return true;
-            }
-            const void* nl = memrchr(out.data(), '\n', have);
-            if (nl) {
-                size = static_cast<const char*>(nl) - out.data() + 1;
-                carry_.assign(out.data() + size, out.data() + have);
-                return true;
-            }
-            out.resize(out.size() * 2);
+    int64_t Size() const { return size_; }
+
+    // The whole lines that begin in [at, at + bytes) into out[0..size).
+    void Lines(int64_t at, int64_t bytes, BigVector<char>& out, size_t& size) {
+        size = 0;
+        if (at >= size_) return;
+        // One byte before the range tells whether a line begins at its first byte.
+        const int64_t from = at > 0 ? at - 1 : 0;
+        const size_t want = static_cast<size_t>(std::min(at + bytes, size_) - from);
+        if (out.size() < want) out.resize(want);
+        size_t have = Read(from, out.data(), want);
+        size_t begin = 0;
+        if (at > 0) {
+            const void* nl = std::memchr(out.data(), '\n', have);
+            if (!nl) return;  // the range lies inside one line
+            begin = static_cast<size_t>(static_cast<const char*>(nl) - out.data()) + 1;
         }
+        if (begin >= have) return;
+        // The last line runs on to its end beyond the range.
+        while (out[have - 1] != '\n' && from + static_cast<int64_t>(have) < size_) {
+            const size_t more = std::max<size_t>(have / 2, size_t{64} << 10);
+            if (out.size() < have + more) out.resize(have + more);
+            const size_t got = Read(from + static_cast<int64_t>(have), out.data() + have, more);
+            if (got == 0) break;
+            const void* nl = std::memchr(out.data() + have, '\n', got);
+            have += nl ? static_cast<size_t>(static_cast<const char*>(nl) - (out.data() + have)) + 1
+                       : got;
+        }
+        std::memmove(out.data(), out.data() + begin, have - begin);
+        size = have - begin;
     }
 
   private:
+    // Reads up to n bytes at offset; fewer only at the end of the file.
+    size_t Read(int64_t offset, char* dst, size_t n) {
+#if defined(Q_OS_UNIX)
+        const int fd = file_.handle();
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = pread(fd, dst + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) Fail("Device I/O error");
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
+        }
+        return got;
+#else
+        std::lock_guard<std::mutex> lock(m_);
+        if (!file_.seek(offset)) Fail("Device I/O error");
+        const qint64 r = file_.read(dst, static_cast<qint64>(n));
+        if (r < 0) Fail("Device I/O error");
+        return static_cast<size_t>(r);
+#endif
+    }
+
     QFile file_;
-    std::vector<char> carry_;
-    bool eof_ = false;
+    int64_t size_ = 0;
+#if !defined(Q_OS_UNIX)
+    std::mutex m_;
+#endif
 };
 
 // Calls fn(line) for every line of [p, e), without its line end.
@@ -76,23 +110,6 @@ void ForEachLine(const char* p, const char* e, Fn&& fn) {
         if (!fn(std::string_view(p, static_cast<size_t>(le - p)))) return;
         p = next;
     }
-}
-
-// Splits a block into parts that end at line ends, one per worker.
-std::vector<std::string_view> SplitBlock(std::string_view block, int parts) {
-    std::vector<std::string_view> out;
-    const size_t per = std::max<size_t>(block.size() / static_cast<size_t>(parts), 1 << 16);
-    size_t at = 0;
-    while (at < block.size()) {
-        size_t end = std::min(block.size(), at + per);
-        if (end < block.size()) {
-            const void* nl = std::memchr(block.data() + end, '\n', block.size() - end);
-            end = nl ? static_cast<const char*>(nl) - block.data() + 1 : block.size();
-        }
-        out.push_back(block.substr(at, end - at));
-        at = end;
-    }
-    return out;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -326,36 +343,51 @@ DateTime CsvStartTime(std::string_view firstRecordLine) {
 }
 
 CsvCount CountCsvFile(const QString& path) {
-    LineFeed feed(path);
-    WorkerPool& pool = WorkerPool::Get();
-    CsvCount count;
-    BigVector<char> buffer;
-    size_t size = 0;
-    std::vector<int64_t> n;
-    std::vector<std::string_view> first;
-    while (feed.Fill(buffer, size, kBlockBytes)) {
-        const std::vector<std::string_view> parts =
-            SplitBlock(std::string_view(buffer.data(), size), pool.Size());
-        n.assign(parts.size(), 0);
-        first.assign(parts.size(), {});
-        pool.ForAll(parts.size(), [&](size_t i) {
-            int64_t c = 0;
-            ForEachLine(parts[i].data(), parts[i].data() + parts[i].size(),
-                        [&](std::string_view line) {
-                            if (line.empty() || line[0] == ';') return true;
-                            if (!IsTimeFieldLength(FirstField(line))) return true;
-                            if (c++ == 0) first[i] = line;
-                            return true;
-                        });
-            n[i] = c;
-        });
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (n[i] > 0 && !count.found) {
-                count.found = true;
-                count.firstRecord.assign(first[i]);
-            }
-            count.records += n[i];
+    RangeFile file(path);
+    const int64_t ranges = (file.Size() + kCountBytes - 1) / kCountBytes;
+    struct Range {
+        int64_t records = 0;
+        std::string first;
+        std::array<int64_t, 9> bytes{};
+        std::string failure;
+    };
+    std::vector<Range> counted(static_cast<size_t>(ranges));
+    WorkerPool::Get().ForAll(static_cast<size_t>(ranges), [&](size_t i) {
+        thread_local BigVector<char> buffer;
+        Range& r = counted[i];
+        try {
+            size_t size = 0;
+            file.Lines(static_cast<int64_t>(i) * kCountBytes, kCountBytes, buffer, size);
+            ForEachLine(buffer.data(), buffer.data() + size, [&](std::string_view line) {
+                if (line.empty() || line[0] == ';') return true;
+                const char* e = line.data() + line.size();
+                const char* comma =
+                    static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
+                if (!IsTimeFieldLength(TrimBlanks(std::string_view(
+                        line.data(), static_cast<size_t>((comma ? comma : e) - line.data())))))
+                    return true;
+                if (r.records++ == 0) r.first.assign(line);
+                for (size_t j = 0; j < 9 && comma; ++j) {
+                    const char* from = comma + 1;
+                    comma = static_cast<const char*>(
+                        std::memchr(from, ',', static_cast<size_t>(e - from)));
+                    r.bytes[j] += (comma ? comma : e) - from;
+                }
+                return true;
+            });
+        } catch (const std::exception& e) {
+            r.failure = e.what();
         }
+    });
+    CsvCount count;
+    for (Range& r : counted) {
+        if (!r.failure.empty()) Fail(r.failure);
+        if (r.records > 0 && !count.found) {
+            count.found = true;
+            count.firstRecord = std::move(r.first);
+        }
+        count.records += r.records;
+        for (size_t j = 0; j < 9; ++j) count.valueBytes[j] += r.bytes[j];
     }
     return count;
 }
@@ -389,35 +421,44 @@ void TrimRing() {
 }  // namespace
 
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
-                      CsvParseOut& out, const std::function<void()>& yield) {
-    LineFeed feed(path);
+                      CsvParseOut& out, const std::function<void()>& yield,
+                      const std::array<int64_t, 9>* textBytes) {
+    RangeFile file(path);
     CsvParse res;
     const int v = std::clamp(valueCount, 0, 9);
     int64_t room = std::min(maxRecords, out.time.UBound());
     for (int j = 0; j < v; ++j) room = std::min(room, out.slot[static_cast<size_t>(j)].UBound());
     if (v == 0 || room <= 0) return res;
+    if (textBytes)
+        for (int j = 0; j < v; ++j)
+            out.slot[static_cast<size_t>(j)].ReserveBytes(
+                static_cast<size_t>((*textBytes)[static_cast<size_t>(j)]) + 64);
     WorkerPool& pool = WorkerPool::Get();
     // Enough blocks on their way to keep every worker busy while this thread stores.
     const size_t ring = static_cast<size_t>(pool.Size()) + 4;
     std::vector<std::unique_ptr<Slot>>& blocks = Ring(ring);
     std::deque<Slot*> flight;
     size_t nextSlot = 0;
-    bool eof = false, stop = false;
-    std::string readFailure;
+    const int64_t ranges =
+        (file.Size() + static_cast<int64_t>(kSlotBytes) - 1) / static_cast<int64_t>(kSlotBytes);
+    int64_t next = 0;
+    bool stop = false;
 
-    auto submit = [&](Slot* slot) {
+    auto submit = [&](Slot* slot, int64_t range) {
         slot->parsed = false;
         slot->result.records = 0;
         slot->result.failed = false;
         slot->result.failure.clear();
-        pool.Submit([slot, start, v] {
+        pool.Submit([slot, range, start, v, &file] {
             try {
+                file.Lines(range * static_cast<int64_t>(kSlotBytes), kSlotBytes, slot->text,
+                           slot->size);
                 PartParser p{start, v};
                 p.Run(std::string_view(slot->text.data(), slot->size), slot->result);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // Records before the failing one stay; this block ends the parse.
                 slot->result.failed = true;
-                slot->result.failure = "Out of memory";
+                slot->result.failure = e.what();
             }
             slot->parsed.store(true, std::memory_order_release);
         });
@@ -457,19 +498,9 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
 
     try {
         for (;;) {
-            while (!stop && !eof && readFailure.empty() && flight.size() < ring) {
-                Slot* slot = blocks[nextSlot].get();
-                try {
-                    if (!feed.Fill(slot->text, slot->size, kSlotBytes)) {
-                        eof = true;
-                        break;
-                    }
-                } catch (const RuntimeError& e) {
-                    readFailure = e.Description();  // the blocks read before still count
-                    break;
-                }
+            while (!stop && next < ranges && flight.size() < ring) {
+                submit(blocks[nextSlot].get(), next++);
                 nextSlot = (nextSlot + 1) % ring;
-                submit(slot);
             }
             if (flight.empty()) break;
             Slot* oldest = flight.front();
@@ -485,10 +516,6 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             while (!s->parsed.load(std::memory_order_acquire))
                 if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
         throw;
-    }
-    if (!stop && !readFailure.empty()) {
-        res.failed = true;
-        res.failure = readFailure;
     }
     TrimRing();
     return res;

@@ -34,6 +34,9 @@ struct CsvCount {
     int64_t records = 0;
     bool found = false;       // a record line was seen
     std::string firstRecord;  // the first record line
+    // Bytes of value fields 1..9 over all record lines, so that the parse can size the texts
+    // at once.
+    std::array<int64_t, 9> valueBytes{};
 };
 // Counts the record lines of a file. Fails when the file cannot be opened or read.
 CsvCount CountCsvFile(const QString& path);
@@ -55,7 +58,9 @@ struct CsvParse {
 // out of range, too few value fields) or at a read failure; what was stored before stays.
 // yield is called on the calling thread between blocks. Fails only when the file cannot be
 // opened.
+// textBytes: the value bytes per slot expected (from the count), to size the texts at once.
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
-                      CsvParseOut& out, const std::function<void()>& yield = {});
+                      CsvParseOut& out, const std::function<void()>& yield = {},
+                      const std::array<int64_t, 9>* textBytes = nullptr);
 
 }  // namespace tv

@@ -15,8 +15,10 @@
 namespace tv {
 namespace {
 
-// The start time of the file counted last, for the parse that follows.
+// The start time of the file counted last, for the parse that follows, and the bytes of its
+// value fields to size the texts with.
 DateTime startTime = 0;
+std::array<int64_t, 9> valueBytes{};
 // A load lets window events run; a second load must not begin inside it.
 bool loadRunning = false;
 
@@ -34,6 +36,7 @@ void CountRecords(int k, const QString& path) {
     // A start time that cannot be built fails the count with no records claimed, so the
     // count never describes columns that were not sized for it.
     startTime = CsvStartTime(count.firstRecord);
+    valueBytes = count.valueBytes;
     RecCount(k) = static_cast<int32_t>(count.records);
 }
 
@@ -63,7 +66,7 @@ void ParseRecords(int k, const QString& path) {
                 QCoreApplication::processEvents();
                 since.restart();
             };
-            stored = ParseCsvFile(path, startTime, RecCount(k), v, out, yield).stored;
+            stored = ParseCsvFile(path, startTime, RecCount(k), v, out, yield, &valueBytes).stored;
         }
     } catch (const std::exception&) {
         // The parse ends silently; the records stored before stay.

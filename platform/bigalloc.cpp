@@ -1,7 +1,10 @@
 #include "bigalloc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
+
+#include "workers.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -18,6 +21,23 @@ constexpr size_t kPage = 4096;
 size_t RoundUp(size_t v, size_t to) {
     return (v + to - 1) / to * to;
 }
+#if defined(__linux__)
+// Fills in the pages at once (Linux 5.14 on; before it they come on first touch). Large
+// blocks are filled by several threads: first touches are slow on virtual machines.
+void Populate(void* p, size_t size) {
+    constexpr size_t kPiece = size_t{8} << 20;
+    if (size < 2 * kPiece) {
+        madvise(p, size, MADV_POPULATE_WRITE);
+        return;
+    }
+    const size_t pieces = (size + kPiece - 1) / kPiece;
+    WorkerPool::Get().ForAll(pieces, [&](size_t i) {
+        char* at = static_cast<char*>(p) + i * kPiece;
+        madvise(at, std::min(kPiece, size - i * kPiece), MADV_POPULATE_WRITE);
+    });
+}
+#endif
+
 }  // namespace
 
 void* BigAllocate(size_t bytes) {
@@ -30,8 +50,8 @@ void* BigAllocate(size_t bytes) {
         // at once: big storage is always used whole.
         const size_t tail = bytes % kHuge;
         const size_t size = tail >= kHuge / 2 ? RoundUp(bytes, kHuge) : RoundUp(bytes, kPage);
-        void* raw = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* raw =
+            mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
         const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
         const uintptr_t start = RoundUp(base, kHuge);
@@ -40,7 +60,7 @@ void* BigAllocate(size_t bytes) {
         if (end > start + size) munmap(reinterpret_cast<void*>(start + size), end - start - size);
         void* p = reinterpret_cast<void*>(start);
         madvise(p, size, MADV_HUGEPAGE);
-        madvise(p, size, MADV_POPULATE_WRITE);  // not known before Linux 5.14: then on touch
+        Populate(p, size);
         return p;
     }
 #endif

@@ -213,6 +213,20 @@ TEST_F(CsvLoad, FilesWithoutRecordsLeaveTheEarlierLoad) {
     }
 }
 
+TEST_F(CsvLoad, LongLinesBetweenRecords) {
+    Open("QUL4200", false, "0");
+    std::string file = std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n";
+    file += std::string(700000, 'x') + "\r\n2024-03-05 10:00:01,4,5,6\r\n";
+    file += "2024-03-05 10:00:02,7,8," + std::string(1500000, '9') + "\r\n";
+    file += std::string(300000, 'y') + "\r\n2024-03-05 10:00:03,a,b,c";
+    Load(Write("long.csv", file));
+    ASSERT_EQ(RecCount(1), 4);
+    EXPECT_EQ(Text(1, 2), "4");
+    EXPECT_EQ(Text(3, 3).size(), 1500000u);
+    EXPECT_EQ(Text(3, 4), "c");
+    EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 10, 0, 3));
+}
+
 TEST_F(CsvLoad, FirstRecordBadStoresNothingAndKeepsTheTimes) {
     Open("QUL4200", false, "0");
     Load(Write("ok.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));
