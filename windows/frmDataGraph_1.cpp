@@ -327,15 +327,21 @@ void frmDataGraph_1::ApplyStyleColors(bool dark) {
          {static_cast<QWidget*>(this), Show_Legend, Show_Legend_1, Show_Legend_2, Show_Legend_3})
         SetBack(w, back);
     for (int i = 0; i <= 2; ++i) Label4(i)->SetForeColor(dark ? kButtonFace : 0);
+    SetLegendTextChips(*this, dark);
+}
+
+void SetLegendTextChips(GraphWindowFace& w, bool dark) {
     // The default plot colours are light; on the bright back the value texts keep their own
     // colour on a dark chip, so they stay readable.
     for (int i = 1; i <= 9; ++i) {
+        if (!w.Label.Has(i)) continue;
+        VbLabel* text = w.Label(i);
         if (dark) {
-            Label(i)->setAutoFillBackground(false);
-            Label(i)->setContentsMargins(0, 0, 0, 0);
+            text->setAutoFillBackground(false);
+            text->setContentsMargins(0, 0, 0, 0);
         } else {
-            Label(i)->SetBackColor(0x707070);
-            Label(i)->setContentsMargins(4, 0, 4, 0);
+            text->SetBackColor(0x707070);
+            text->setContentsMargins(4, 0, 4, 0);
         }
     }
 }
