@@ -61,9 +61,9 @@ void MinMaxPyramid::Build(const float* y, size_t n, int threads) {
         });
     }
     while (nb > kFan) {
-        const std::vector<MinMax>& below = levels_.back();
+        const BigVector<MinMax>& below = levels_.back();
         const size_t up = (nb + kFan - 1) / kFan;
-        std::vector<MinMax> level(up);
+        BigVector<MinMax> level(up);
         for (size_t b = 0; b < up; ++b) {
             MinMax m{kInf, -kInf};
             const size_t hi = std::min(nb, (b + 1) * kFan);
@@ -90,7 +90,7 @@ MinMax MinMaxPyramid::Range(size_t i0, size_t i1) const {
     hi = hiA / kFan;
     // Then the same at each level, in whole runs of the level below.
     for (size_t L = 0; L < levels_.size() && lo < hi; ++L) {
-        const std::vector<MinMax>& lev = levels_[L];
+        const BigVector<MinMax>& lev = levels_[L];
         if (L + 1 == levels_.size()) {
             for (size_t b = lo; b < hi; ++b) Take(acc, lev[b]);
             break;

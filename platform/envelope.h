@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bigalloc.h"
+
 namespace tv {
 
 struct MinMax {
@@ -33,7 +35,7 @@ class MinMaxPyramid {
   private:
     const float* y_ = nullptr;
     size_t n_ = 0;
-    std::vector<std::vector<MinMax>> levels_;  // levels_[L][b]: values b*16^(L+1) ..
+    std::vector<BigVector<MinMax>> levels_;  // levels_[L][b]: values b*16^(L+1) ..
 };
 
 bool IsNonDecreasing(const int64_t* x, size_t n);
