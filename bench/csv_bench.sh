@@ -10,9 +10,12 @@ shift
 ROWS=("$@")
 [ ${#ROWS[@]} -eq 0 ] && ROWS=(1000000 5000000)
 DATA=${TV_BENCH_DATA:-/tmp/tv-csv-bench}
-RUNS=${TV_BENCH_RUNS:-3}
+RUNS=${TV_BENCH_RUNS:-5}
 mkdir -p "$DATA"
 export QT_QPA_PLATFORM=offscreen
+# Debian's python3-pandas (scripts/install-deps.sh --bench) lives with the system interpreter.
+PY=${TV_PYTHON:-/usr/bin/python3}
+[ -x "$PY" ] || PY=python3
 
 now() { date +%s%N; }
 # Best wall time in ms of a command over $RUNS runs.
@@ -44,7 +47,7 @@ for rows in "${ROWS[@]}"; do
         fi
         [ -z "$out" ] && out=$line
     done
-    pandas_ms=$(python3 - "$f" <<'PY'
+    pandas_ms=$("$PY" - "$f" <<'PY'
 import sys, time
 import pandas as pd
 t = time.perf_counter()

@@ -25,9 +25,58 @@
 namespace tv {
 namespace {
 
-constexpr int64_t kCountBytes = int64_t{256} << 10;  // one range of the count
-constexpr size_t kSlotBytes = size_t{256} << 10;     // one range of the parse
+constexpr int64_t kRangeBytes = int64_t{512} << 10;  // one range of the file
 constexpr int kFieldChars = 19;
+
+// Memory for the ranges on their way through the workers: huge pages in a few chunks, kept
+// from load to load and handed out anew at each. On virtual machines every small page costs
+// a trap when first touched, which would outweigh the parse of a small file.
+class Arena {
+  public:
+    void Reset() {
+        chunk_ = 0;
+        used_ = 0;
+    }
+    void* Take(size_t bytes) {
+        std::lock_guard<std::mutex> lock(m_);
+        bytes = (bytes + 63) / 64 * 64;
+        while (chunk_ < chunks_.size() && used_ + bytes > chunks_[chunk_].size()) {
+            ++chunk_;
+            used_ = 0;
+        }
+        if (chunk_ == chunks_.size()) chunks_.emplace_back(std::max(bytes, kChunk));
+        void* p = chunks_[chunk_].data() + used_;
+        used_ += bytes;
+        return p;
+    }
+    size_t Bytes() const {
+        size_t b = 0;
+        for (const auto& c : chunks_) b += c.size();
+        return b;
+    }
+
+  private:
+    static constexpr size_t kChunk = size_t{4} << 20;
+    std::mutex m_;
+    std::vector<BigVector<char>> chunks_;
+    size_t chunk_ = 0, used_ = 0;
+};
+
+// An array in the arena that grows on demand, keeping its first elements.
+template <class T>
+struct Span {
+    T* p = nullptr;
+    size_t cap = 0;
+    T* Need(Arena& arena, size_t n, size_t keep) {
+        if (n > cap) {
+            T* q = static_cast<T*>(arena.Take(n * sizeof(T)));
+            if (keep > 0) std::memcpy(q, p, keep * sizeof(T));
+            p = q;
+            cap = n;
+        }
+        return p;
+    }
+};
 
 // A file read in ranges by several threads at once, with plain positioned reads. A line
 // belongs to the range in which it begins.
@@ -37,35 +86,35 @@ class RangeFile {
         if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("File not found");
         size_ = file_.size();
     }
-    int64_t Size() const { return size_; }
+    int64_t Ranges() const { return (size_ + kRangeBytes - 1) / kRangeBytes; }
 
-    // The whole lines that begin in [at, at + bytes) into out[0..size).
-    void Lines(int64_t at, int64_t bytes, BigVector<char>& out, size_t& size) {
+    // The whole lines that begin in range i into out[0..size).
+    void Lines(int64_t i, Arena& arena, Span<char>& out, size_t& size) {
         size = 0;
+        const int64_t at = i * kRangeBytes;
         if (at >= size_) return;
         // One byte before the range tells whether a line begins at its first byte.
         const int64_t from = at > 0 ? at - 1 : 0;
-        const size_t want = static_cast<size_t>(std::min(at + bytes, size_) - from);
-        if (out.size() < want) out.resize(want);
-        size_t have = Read(from, out.data(), want);
+        const size_t want = static_cast<size_t>(std::min(at + kRangeBytes, size_) - from);
+        char* buf = out.Need(arena, want + (size_t{64} << 10), 0);
+        size_t have = Read(from, buf, want);
         size_t begin = 0;
         if (at > 0) {
-            const void* nl = std::memchr(out.data(), '\n', have);
+            const void* nl = std::memchr(buf, '\n', have);
             if (!nl) return;  // the range lies inside one line
-            begin = static_cast<size_t>(static_cast<const char*>(nl) - out.data()) + 1;
+            begin = static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1;
         }
         if (begin >= have) return;
         // The last line runs on to its end beyond the range.
-        while (out[have - 1] != '\n' && from + static_cast<int64_t>(have) < size_) {
+        while (buf[have - 1] != '\n' && from + static_cast<int64_t>(have) < size_) {
             const size_t more = std::max<size_t>(have / 2, size_t{64} << 10);
-            if (out.size() < have + more) out.resize(have + more);
-            const size_t got = Read(from + static_cast<int64_t>(have), out.data() + have, more);
+            buf = out.Need(arena, std::max(out.cap, have + more), have);
+            const size_t got = Read(from + static_cast<int64_t>(have), buf + have, more);
             if (got == 0) break;
-            const void* nl = std::memchr(out.data() + have, '\n', got);
-            have += nl ? static_cast<size_t>(static_cast<const char*>(nl) - (out.data() + have)) + 1
-                       : got;
+            const void* nl = std::memchr(buf + have, '\n', got);
+            have += nl ? static_cast<size_t>(static_cast<const char*>(nl) - (buf + have)) + 1 : got;
         }
-        std::memmove(out.data(), out.data() + begin, have - begin);
+        std::memmove(buf, buf + begin, have - begin);
         size = have - begin;
     }
 
@@ -186,32 +235,17 @@ float PlotNumber(std::string_view t) {
     return static_cast<float>(negative ? -v : v);
 }
 
-// ---- the parse of one part -----------------------------------------------------------------
+// ---- the parse of one range ----------------------------------------------------------------
 
-// An array that grows but never shrinks and leaves its elements unset, so that a part reused
-// from block to block touches only the memory it fills.
-template <class T>
-struct Scratch {
-    std::unique_ptr<T[]> p;
-    size_t cap = 0;
-    T* Ensure(size_t n) {
-        if (n > cap) {
-            p.reset(new T[n]);
-            cap = n;
-        }
-        return p.get();
-    }
-};
-
-// The records of one part of a block: times, and per value slot the texts one after the
-// other with their end offsets and plotted numbers.
+// The records of one range: times, and per value slot the texts one after the other with
+// their end offsets and plotted numbers.
 struct PartResult {
     int64_t records = 0;
-    Scratch<DateTime> times;
+    Span<DateTime> times;
     struct Col {
-        Scratch<char> text;
-        Scratch<uint32_t> ends;
-        Scratch<float> values;
+        Span<char> text;
+        Span<uint32_t> ends;
+        Span<float> values;
     };
     std::array<Col, 9> cols;
     bool failed = false;
@@ -246,19 +280,16 @@ struct PartParser {
         return t >= 0 ? t / kSecondsPerDay : -((-t + kSecondsPerDay - 1) / kSecondsPerDay);
     }
 
-    void Run(std::string_view part, PartResult& r) {
-        // A record line holds at least its 19-character time and a line end.
-        const size_t most = part.size() / (kFieldChars + 1) + 1;
-        DateTime* times = r.times.Ensure(most);
-        char* text[9];
-        uint32_t* ends[9];
-        float* nums[9];
+    void Run(std::string_view part, Arena& arena, PartResult& r) {
+        // Room for the usual lines; more is taken when a range holds more.
+        size_t capRecords = part.size() / 48 + 16;
+        r.times.Need(arena, capRecords, 0);
         uint32_t used[9] = {};
         for (int j = 0; j < values; ++j) {
-            PartResult::Col& s = r.cols[static_cast<size_t>(j)];
-            text[j] = s.text.Ensure(part.size());
-            ends[j] = s.ends.Ensure(most);
-            nums[j] = s.values.Ensure(most);
+            PartResult::Col& c = r.cols[static_cast<size_t>(j)];
+            c.text.Need(arena, part.size() / static_cast<size_t>(values + 1) + 64, 0);
+            c.ends.Need(arena, capRecords, 0);
+            c.values.Need(arena, capRecords, 0);
         }
         int64_t n = 0;
         ForEachLine(part.data(), part.data() + part.size(), [&](std::string_view line) {
@@ -286,13 +317,25 @@ struct PartParser {
                     std::memchr(from[j], ',', static_cast<size_t>(e - from[j])));
                 to[j] = at ? at : e;
             }
-            times[n] = t;
+            const size_t k = static_cast<size_t>(n);
+            if (k == capRecords) {
+                capRecords *= 2;
+                r.times.Need(arena, capRecords, k);
+                for (int j = 0; j < values; ++j) {
+                    r.cols[static_cast<size_t>(j)].ends.Need(arena, capRecords, k);
+                    r.cols[static_cast<size_t>(j)].values.Need(arena, capRecords, k);
+                }
+            }
+            r.times.p[k] = t;
             for (int j = 0; j < values; ++j) {
+                PartResult::Col& c = r.cols[static_cast<size_t>(j)];
                 const size_t len = static_cast<size_t>(to[j] - from[j]);
-                std::memcpy(text[j] + used[j], from[j], len);
+                if (used[j] + len > c.text.cap)
+                    c.text.Need(arena, std::max(2 * c.text.cap, used[j] + len), used[j]);
+                std::memcpy(c.text.p + used[j], from[j], len);
                 used[j] += static_cast<uint32_t>(len);
-                ends[j][n] = used[j];
-                nums[j][n] = PlotNumber(std::string_view(from[j], len));
+                c.ends.p[k] = used[j];
+                c.values.p[k] = PlotNumber(std::string_view(from[j], len));
             }
             ++n;
             return true;
@@ -306,6 +349,91 @@ struct PartParser {
         return false;
     }
 };
+
+// One range of the file on its way: read and decoded by a worker, taken up by the calling
+// thread in file order.
+struct Slot {
+    Span<char> text;
+    size_t size = 0;
+    PartResult result;
+    // What the count takes from the range.
+    int64_t records = 0;
+    std::string first;
+    std::array<int64_t, 9> bytes{};
+    std::string failure;
+    std::atomic<bool> ready{false};
+};
+
+// The places and their memory, kept from load to load. A pass takes them for its run; a
+// pass begun meanwhile (from window events) makes its own.
+struct Ring {
+    Arena arena;
+    std::vector<std::unique_ptr<Slot>> places;
+};
+std::unique_ptr<Ring> spareRing;
+
+std::unique_ptr<Ring> TakeRing(size_t n) {
+    std::unique_ptr<Ring> r = std::move(spareRing);
+    if (!r) r = std::make_unique<Ring>();
+    r->arena.Reset();
+    while (r->places.size() < n) r->places.push_back(std::make_unique<Slot>());
+    for (auto& s : r->places) {
+        s->text = {};
+        s->result = PartResult{};
+    }
+    return r;
+}
+
+void GiveBackRing(std::unique_ptr<Ring> r) {
+    // What one very long line made it hold goes back at once.
+    if (r->arena.Bytes() <= (size_t{64} << 20)) spareRing = std::move(r);
+}
+
+// Runs work(slot, i) on the workers for every range i of the file, a few ranges ahead, and
+// done(slot) on the calling thread in file order until it returns false; yield between.
+template <class Work, class Done>
+void RunRanges(RangeFile& file, Work work, Done done, const std::function<void()>& yield) {
+    WorkerPool& pool = WorkerPool::Get();
+    // Enough ranges on their way to keep every worker busy while this thread takes them up.
+    const size_t ahead = static_cast<size_t>(pool.Size()) + 2;
+    std::unique_ptr<Ring> ring = TakeRing(ahead);
+    std::deque<Slot*> flight;
+    const int64_t ranges = file.Ranges();
+    int64_t next = 0;
+    size_t nextSlot = 0;
+    bool stop = false;
+    auto wait = [&pool](Slot* s) {
+        while (!s->ready.load(std::memory_order_acquire))
+            if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
+    };
+    try {
+        for (;;) {
+            while (!stop && next < ranges && flight.size() < ahead) {
+                Slot* slot = ring->places[nextSlot].get();
+                nextSlot = (nextSlot + 1) % ahead;
+                slot->ready = false;
+                const int64_t i = next++;
+                Arena* arena = &ring->arena;
+                pool.Submit([slot, i, arena, &work] {
+                    work(*slot, i, *arena);
+                    slot->ready.store(true, std::memory_order_release);
+                });
+                flight.push_back(slot);
+            }
+            if (flight.empty()) break;
+            Slot* oldest = flight.front();
+            wait(oldest);
+            flight.pop_front();
+            if (!stop && !done(*oldest)) stop = true;
+            if (yield) yield();
+        }
+    } catch (...) {
+        // Nothing may outlive this call while a worker still uses a slot.
+        for (Slot* s : flight) wait(s);
+        throw;
+    }
+    GiveBackRing(std::move(ring));
+}
 
 }  // namespace
 
@@ -344,21 +472,15 @@ DateTime CsvStartTime(std::string_view firstRecordLine) {
 
 CsvCount CountCsvFile(const QString& path) {
     RangeFile file(path);
-    const int64_t ranges = (file.Size() + kCountBytes - 1) / kCountBytes;
-    struct Range {
-        int64_t records = 0;
-        std::string first;
-        std::array<int64_t, 9> bytes{};
-        std::string failure;
-    };
-    std::vector<Range> counted(static_cast<size_t>(ranges));
-    WorkerPool::Get().ForAll(static_cast<size_t>(ranges), [&](size_t i) {
-        thread_local BigVector<char> buffer;
-        Range& r = counted[i];
+    CsvCount count;
+    auto work = [&file](Slot& slot, int64_t i, Arena& arena) {
+        slot.records = 0;
+        slot.first.clear();
+        slot.bytes = {};
+        slot.failure.clear();
         try {
-            size_t size = 0;
-            file.Lines(static_cast<int64_t>(i) * kCountBytes, kCountBytes, buffer, size);
-            ForEachLine(buffer.data(), buffer.data() + size, [&](std::string_view line) {
+            file.Lines(i, arena, slot.text, slot.size);
+            ForEachLine(slot.text.p, slot.text.p + slot.size, [&](std::string_view line) {
                 if (line.empty() || line[0] == ';') return true;
                 const char* e = line.data() + line.size();
                 const char* comma =
@@ -366,59 +488,37 @@ CsvCount CountCsvFile(const QString& path) {
                 if (!IsTimeFieldLength(TrimBlanks(std::string_view(
                         line.data(), static_cast<size_t>((comma ? comma : e) - line.data())))))
                     return true;
-                if (r.records++ == 0) r.first.assign(line);
+                if (slot.records++ == 0) slot.first.assign(line);
                 for (size_t j = 0; j < 9 && comma; ++j) {
                     const char* from = comma + 1;
                     comma = static_cast<const char*>(
                         std::memchr(from, ',', static_cast<size_t>(e - from)));
-                    r.bytes[j] += (comma ? comma : e) - from;
+                    slot.bytes[j] += (comma ? comma : e) - from;
                 }
                 return true;
             });
         } catch (const std::exception& e) {
-            r.failure = e.what();
+            slot.failure = e.what();
         }
-    });
-    CsvCount count;
-    for (Range& r : counted) {
-        if (!r.failure.empty()) Fail(r.failure);
-        if (r.records > 0 && !count.found) {
+    };
+    std::string failure;
+    auto done = [&](Slot& slot) {
+        if (!slot.failure.empty()) {
+            failure = slot.failure;
+            return false;
+        }
+        if (slot.records > 0 && !count.found) {
             count.found = true;
-            count.firstRecord = std::move(r.first);
+            count.firstRecord = slot.first;
         }
-        count.records += r.records;
-        for (size_t j = 0; j < 9; ++j) count.valueBytes[j] += r.bytes[j];
-    }
+        count.records += slot.records;
+        for (size_t j = 0; j < 9; ++j) count.valueBytes[j] += slot.bytes[j];
+        return true;
+    };
+    RunRanges(file, work, done, {});
+    if (!failure.empty()) Fail(failure);
     return count;
 }
-
-namespace {
-
-// One block of whole lines on its way: read by the calling thread, parsed by a worker,
-// stored by the calling thread in file order. Kept from load to load, so that their memory
-// is touched once.
-struct Slot {
-    BigVector<char> text;
-    size_t size = 0;
-    PartResult result;
-    std::atomic<bool> parsed{false};
-};
-
-std::vector<std::unique_ptr<Slot>>& Ring(size_t n) {
-    static std::vector<std::unique_ptr<Slot>> blocks;
-    while (blocks.size() < n) blocks.push_back(std::make_unique<Slot>());
-    return blocks;
-}
-
-// Gives back what one very long line made a slot hold.
-void TrimRing() {
-    constexpr size_t kKeep = size_t{16} << 20;
-    for (auto& s : Ring(0))
-        if (s->text.capacity() > kKeep || s->result.cols[0].text.cap > kKeep)
-            s = std::make_unique<Slot>();
-}
-
-}  // namespace
 
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
                       CsvParseOut& out, const std::function<void()>& yield,
@@ -433,58 +533,43 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         for (int j = 0; j < v; ++j)
             out.slot[static_cast<size_t>(j)].ReserveBytes(
                 static_cast<size_t>((*textBytes)[static_cast<size_t>(j)]) + 64);
-    WorkerPool& pool = WorkerPool::Get();
-    // Enough blocks on their way to keep every worker busy while this thread stores.
-    const size_t ring = static_cast<size_t>(pool.Size()) + 4;
-    std::vector<std::unique_ptr<Slot>>& blocks = Ring(ring);
-    std::deque<Slot*> flight;
-    size_t nextSlot = 0;
-    const int64_t ranges =
-        (file.Size() + static_cast<int64_t>(kSlotBytes) - 1) / static_cast<int64_t>(kSlotBytes);
-    int64_t next = 0;
-    bool stop = false;
 
-    auto submit = [&](Slot* slot, int64_t range) {
-        slot->parsed = false;
-        slot->result.records = 0;
-        slot->result.failed = false;
-        slot->result.failure.clear();
-        pool.Submit([slot, range, start, v, &file] {
-            try {
-                file.Lines(range * static_cast<int64_t>(kSlotBytes), kSlotBytes, slot->text,
-                           slot->size);
-                PartParser p{start, v};
-                p.Run(std::string_view(slot->text.data(), slot->size), slot->result);
-            } catch (const std::exception& e) {
-                // Records before the failing one stay; this block ends the parse.
-                slot->result.failed = true;
-                slot->result.failure = e.what();
-            }
-            slot->parsed.store(true, std::memory_order_release);
-        });
-        flight.push_back(slot);
+    auto work = [&file, start, v](Slot& slot, int64_t i, Arena& arena) {
+        PartResult& r = slot.result;
+        r.records = 0;
+        r.failed = false;
+        r.failure.clear();
+        try {
+            file.Lines(i, arena, slot.text, slot.size);
+            PartParser p{start, v};
+            p.Run(std::string_view(slot.text.p, slot.size), arena, r);
+        } catch (const std::exception& e) {
+            // Records before the failing one stay; this range ends the parse.
+            r.failed = true;
+            r.failure = e.what();
+        }
     };
-    // Stores a parsed block after those before it; false when the parse ends with it.
-    auto store = [&](const PartResult& r) {
+    // Stores a parsed range after those before it; false when the parse ends with it.
+    auto done = [&](Slot& slot) {
+        const PartResult& r = slot.result;
         const int64_t take = std::min(r.records, room - res.stored);
-        std::copy(r.times.p.get(), r.times.p.get() + take, out.time.data() + res.stored);
+        std::copy(r.times.p, r.times.p + take, out.time.data() + res.stored);
         for (int j = 0; j < v; ++j) {
             const PartResult::Col& c = r.cols[static_cast<size_t>(j)];
             TextColumn& col = out.slot[static_cast<size_t>(j)];
             const size_t bytes = take > 0 ? c.ends.p[take - 1] : 0;
             const TextStore& st = *col.Store();
             if (st.buffer.size() + bytes > st.buffer.capacity()) {
-                // Size the texts for the whole file from those seen so far, with a margin
-                // that shrinks as the file goes on, so the buffer grows seldom and little.
+                // More than counted (the file grew): size the texts for the whole file from
+                // those seen so far, with a margin that shrinks as the file goes on.
                 const double seen = static_cast<double>(st.buffer.size() + bytes);
-                const double done = static_cast<double>(res.stored + take);
-                const double part = done / static_cast<double>(room);
-                col.ReserveBytes(static_cast<size_t>(seen / done * static_cast<double>(room) *
+                const double stored = static_cast<double>(res.stored + take);
+                const double part = stored / static_cast<double>(room);
+                col.ReserveBytes(static_cast<size_t>(seen / stored * static_cast<double>(room) *
                                                      (1.01 + 0.04 * (1 - part))) +
                                  4096);
             }
-            col.AppendRaw(c.text.p.get(), c.ends.p.get(), c.values.p.get(),
-                          static_cast<size_t>(take));
+            col.AppendRaw(c.text.p, c.ends.p, c.values.p, static_cast<size_t>(take));
         }
         res.stored += take;
         if (res.stored >= room) return false;
@@ -495,29 +580,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         }
         return true;
     };
-
-    try {
-        for (;;) {
-            while (!stop && next < ranges && flight.size() < ring) {
-                submit(blocks[nextSlot].get(), next++);
-                nextSlot = (nextSlot + 1) % ring;
-            }
-            if (flight.empty()) break;
-            Slot* oldest = flight.front();
-            while (!oldest->parsed.load(std::memory_order_acquire))
-                if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
-            flight.pop_front();
-            if (!stop && !store(oldest->result)) stop = true;
-            if (yield) yield();
-        }
-    } catch (...) {
-        // Nothing may outlive this call while a worker still reads a slot.
-        for (Slot* s : flight)
-            while (!s->parsed.load(std::memory_order_acquire))
-                if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
-        throw;
-    }
-    TrimRing();
+    RunRanges(file, work, done, yield);
     return res;
 }
 
