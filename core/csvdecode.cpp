@@ -25,7 +25,7 @@
 namespace tv {
 namespace {
 
-constexpr int64_t kRangeBytes = int64_t{512} << 10;  // one range of the file
+constexpr int64_t kRangeBytes = int64_t{128} << 10;  // one range of the file
 constexpr int kFieldChars = 19;
 
 // Memory for the ranges on their way through the workers: huge pages in a few chunks, kept
