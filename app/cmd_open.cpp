@@ -1,0 +1,364 @@
+#include "cmd_open.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <algorithm>
+#include <array>
+
+#include "MDIForm1.h"
+#include "captions.h"
+#include "cmd_timeaxis.h"
+#include "codepage.h"
+#include "commondialog.h"
+#include "csvreader.h"
+#include "cwgraph.h"
+#include "cwslide.h"
+#include "datreader.h"
+#include "fpspread.h"
+#include "frmDataProcess.h"
+#include "logreader.h"
+#include "modDefine.h"
+#include "modSub.h"
+#include "msgbox.h"
+
+namespace tv {
+namespace {
+
+constexpr int kField = 40;
+constexpr VbColor kGrey = 0xC0C0C0;
+
+QString MenuName(int k) {
+    return QString("MW_Dis(%1)").arg(k);
+}
+
+// The first lines of a text file, read by the line (a line ends at LF, a CR before it is
+// dropped); only the head of a long line is kept. Fails at the end of the file.
+class HeaderLines {
+  public:
+    explicit HeaderLines(const QString& path) : file_(path) {
+        if (!file_.open(QIODevice::ReadOnly)) Fail("File not found");
+    }
+    QString Next() {
+        if (file_.atEnd()) Fail("Input past end of file");
+        QByteArray line;
+        char buffer[4096];
+        bool ended = false;
+        while (!ended) {
+            const qint64 n = file_.readLine(buffer, sizeof buffer);
+            if (n < 0) Fail("Device I/O error");
+            if (n == 0) break;
+            ended = buffer[n - 1] == '\n';
+            if (line.size() < 4 * kField)
+                line.append(buffer, std::min<qint64>(n, 4 * kField - line.size()));
+        }
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        return HeaderField(line);
+    }
+
+  private:
+    QFile file_;
+};
+
+// What describes the file a set shows, kept so that an open that reads nothing leaves it.
+struct SetFile {
+    QString path, model, tag, channel, comment, menuCaption;
+    bool all = false;
+    bool legendShown = false, scrollerShown = false;
+    std::array<bool, 10> itemShown{};
+};
+
+SetFile Keep(MainForm& main, int k, GraphWindowFace& w) {
+    SetFile s;
+    s.path = FilePath(k);
+    s.model = ModelName(k);
+    s.tag = ChannelTag(k);
+    s.all = AllChannels(k);
+    s.channel = w.Label3(5)->Caption();
+    s.comment = PrintComment(k);
+    s.menuCaption = main.Menu(MenuName(k)).Caption();
+    s.legendShown = w.Show_Legend_1->isVisibleTo(w.Window());
+    s.scrollerShown = w.CWSlide7->isVisibleTo(w.Window());
+    for (int i = 1; i <= 9; ++i) s.itemShown[i] = w.Label(i)->isVisibleTo(w.Window());
+    return s;
+}
+
+void Restore(MainForm& main, int k, GraphWindowFace& w, const SetFile& s) {
+    FilePath(k) = s.path;
+    ModelName(k) = s.model;
+    ChannelTag(k) = s.tag;
+    AllChannels(k) = s.all;
+    w.Label3(5)->SetCaption(s.channel);
+    PrintComment(k) = s.comment;
+    main.Menu(MenuName(k)).SetCaption(s.path.isEmpty() ? QString() : s.menuCaption);
+    w.SetMousePointer(0);
+    w.Show_Legend->setVisible(true);
+    if (s.path.isEmpty()) return;  // no file shown: the legend stays as the open left it
+    w.Show_Legend_1->setVisible(s.legendShown);
+    w.CWSlide7->setVisible(s.scrollerShown);
+    for (int i = 1; i <= 9; ++i) {
+        w.Label(i)->setVisible(s.itemShown[i]);
+        w.Image1(i)->setVisible(s.itemShown[i]);
+    }
+}
+
+void ShowItems(GraphWindowFace& w, int count) {
+    for (int i = 1; i <= count; ++i) {
+        w.Label(i)->setVisible(true);
+        w.Image1(i)->setVisible(true);
+    }
+}
+
+int ChooseSet(MainForm& main) {
+    if (!WinUsed(1) && !WinUsed(2)) return 1;
+    if (WinUsed(1) && !WinUsed(2)) return 2;
+    if (!WinUsed(1) && WinUsed(2)) return 1;
+    const QMdiSubWindow* sub = main.MdiArea()->currentSubWindow();
+    const QString name = sub && sub->widget() ? sub->widget()->objectName() : QString();
+    if (name == "frmDataGraph_1") return 1;
+    if (name == "frmDataGraph_2") return 2;
+    return frmNo;
+}
+
+// The window set up for a file: shown, legend items and scroller hidden, tools off. The
+// window is shown under the file it shows until now, so that its activation does not act as
+// if the new file were read already.
+void Prepare(int k, GraphWindowFace& w, const QString& path) {
+    w.Show();
+    FilePath(k) = path;
+    PrintComment(k).clear();
+    w.Show_Legend_1->setVisible(false);
+    w.CWSlide7->setVisible(false);
+    for (int i = 1; i <= 9; ++i) {
+        w.Label(i)->setVisible(false);
+        w.Image1(i)->setVisible(false);
+    }
+    CursorToolOff(k);
+    RangeToolOff(k);
+}
+
+enum class Outcome { Read, NotRead, OldFormat };
+
+Outcome OpenCsv(MainForm& main, int k, GraphWindowFace& w) {
+    QString line1, line2;
+    {
+        HeaderLines lines(FilePath(k));
+        line1 = lines.Next();
+        if (!line1.startsWith(';')) {
+            MsgBox(Lang.MDIFormText(14), "Error", MsgIcon::None, main.Window());
+            return Outcome::NotRead;
+        }
+        line2 = lines.Next();
+    }
+    ModelName(k) = CsvModelCode(line1);
+    const QString& model = ModelName(k);
+    if (model == "QUL4100" || model == "QUL4200") {
+        ChannelTag(k) = CsvChannelTag(line2, false);
+        ShowItems(w, 3);
+    } else if (model == "QUL4300" || model == "QUL230") {
+        ShowItems(w, 6);
+    } else if (model == "QUL4400") {
+        ShowItems(w, 9);
+    } else if (model == "QUL4500") {
+        ChannelTag(k) = CsvChannelTag(line2, true);
+        w.Label3(5)->SetCaption(QString::number(ChannelNumberOf(line2)));
+        AllChannels(k) = ChannelTag(k).isEmpty();
+        ShowItems(w, AllChannels(k) ? 9 : 3);
+    } else {
+        return Outcome::OldFormat;
+    }
+    FuncReadCsvFile(*w.CWGraph1, FilePath(k));
+    return Outcome::Read;
+}
+
+void OpenLog(int k, GraphWindowFace& w) {
+    QString modelField, channelField;
+    {
+        QFile file(FilePath(k));
+        if (!file.open(QIODevice::ReadOnly)) Fail("File not found");
+        const QByteArray head = file.read(2 * kField);
+        modelField = HeaderField(head.left(kField));
+        channelField = HeaderField(head.mid(kField, kField));
+    }
+    ModelName(k) = LogModelCode(modelField);
+    ChannelTag(k) = TrimBlanks(channelField);
+    const QString& model = ModelName(k);
+    const bool tagSet = !ChannelTag(k).isEmpty();
+    if (model == "QUL4100" || model == "QUL4200") {
+        ShowItems(w, tagSet ? 3 : 6);
+    } else if (model == "QUL4300" || model == "QUL230") {
+        ShowItems(w, 6);
+    } else if (model == "QUL4400") {
+        ShowItems(w, 9);
+    } else if (model == "QUL4100-R7") {
+        ShowItems(w, 4);
+    } else if (model == "QUL4500") {
+        w.Label3(5)->SetCaption(QString::number(ChannelNumberOf(channelField)));
+        AllChannels(k) = !tagSet;
+        ShowItems(w, tagSet ? 3 : 9);
+    } else if (model == "QUL4500-R11" || model == "QUL4500-R12") {
+        ShowItems(w, 3);  // the reader draws three values of these
+    }
+    FuncReadFile(w.CWGraph1, FilePath(k));
+}
+
+void OpenDat(int k, GraphWindowFace& w) {
+    FuncReadDatFile(w.CWGraph1, FilePath(k));
+    if (ModelName(k) == "QUL210") ShowItems(w, 3);
+    if (ModelName(k) == "QUL220") ShowItems(w, 6);
+}
+
+// Prepares the window and reads the file by its kind; the old-format dialog's OK comes back
+// to the preparation, the file then beginning with the chosen model line.
+Outcome PrepareAndRead(MainForm& main, int k, GraphWindowFace& w, const QString& path) {
+    for (;;) {
+        Prepare(k, w, path);
+        const QString kind = FilePath(k).right(4).toUpper();
+        if (kind == ".LOG") {
+            OpenLog(k, w);
+            return Outcome::Read;
+        }
+        if (kind == ".DAT") {
+            OpenDat(k, w);
+            return Outcome::Read;
+        }
+        if (kind != ".CSV") {
+            MsgBox(Lang.MDIFormText(14), "Error", MsgIcon::None, main.Window());
+            return Outcome::NotRead;
+        }
+        const Outcome csv = OpenCsv(main, k, w);
+        if (csv != Outcome::OldFormat) return csv;
+        frmDataProcess::ShowModal(main.Window());
+        if (!ProcessOK) return Outcome::NotRead;
+    }
+}
+
+void Tail(MainForm& main, int k, GraphWindowFace& w) {
+    if (TableWindowFace* t = frmDigital(k)) t->Load();
+    CWGraph& g = *w.CWGraph1;
+    g.Cursors(1).SetVisible(false);
+    for (int i = 10; i <= 11; ++i) {
+        LoadLegendIcon(w.Image1(i), "Unchecked.ico");
+        w.Label(i)->SetForeColor(kGrey);
+    }
+    g.Cursors(2).SetVisible(false);
+    g.Cursors(3).SetVisible(false);
+    w.Label1(2)->setVisible(false);
+    w.Label1(3)->setVisible(false);
+    w.Command2->setVisible(false);
+    w.fpSpread1->setVisible(false);
+    LegendChecked(k)(11) = false;
+    w.Show_Legend_1->setVisible(true);
+    w.Show_Legend_2->setVisible(true);
+    w.Show_Legend_3->setVisible(true);
+    SetGraphCaption(k);
+    CWSlide& s = *w.CWSlide7;
+    s.Axis().SetMaximum(RecCount(k));
+    g.SetTrackMode(1);
+    g.Axes(1).SetFormatString("mm/dd hh:nn:ss");
+    // A set shown in relative time before keeps no elapsed pattern on its scroller.
+    s.Axis().SetFormatString("mm/dd hh:nn:ss");
+    s.Axis().SetMinMax(static_cast<double>(TimeFirst(k)), static_cast<double>(TimeLast(k)));
+    w.Show_Legend->setVisible(true);
+    w.Label3(0)->SetCaption("1");
+    ZoomCount(k) = 0;
+    for (const char* m : {"MF_FileInfo", "MF_Excel", "MF_Preview", "MF_SnippingTool", "MF_Print"})
+        main.Menu(m).SetEnabled(true);
+    if (TableWindowFace* t = frmDigital(k)) t->Unload();
+    if (!FilePath(k).isEmpty()) {
+        for (int b = 2; b <= 13; ++b) main.ToolButton(b).SetEnabled(true);
+        for (const char* m :
+             {"M_TimeAxis", "M_View", "M_YGrid", "M_XGrid", "M_Window", "M_DisplaySet"})
+            main.Menu(m).SetEnabled(true);
+    }
+}
+
+}  // namespace
+
+QString TrimBlanks(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.mid(b, e - b);
+}
+
+QString HeaderField(const QByteArray& lineBytes) {
+    QString field = FromSystemBytes(CutToBytes(lineBytes, kField));
+    const int bytes = static_cast<int>(ToSystemBytes(field).size());
+    if (bytes < kField) field += QString(kField - bytes, ' ');
+    return field;
+}
+
+QString CsvModelCode(const QString& line1) {
+    return TrimBlanks(TrimBlanks(line1.toUpper()).mid(2, 7));
+}
+
+QString CsvChannelTag(const QString& line2, bool threeChannel) {
+    const QString upper = line2.toUpper();
+    return TrimBlanks((threeChannel ? TrimBlanks(upper) : upper).mid(2));
+}
+
+int ChannelNumberOf(const QString& text) {
+    const QString t = TrimBlanks(text.toUpper());
+    if (t.isEmpty()) return 0;
+    const QChar last = t.back();
+    return last >= '0' && last <= '9' ? last.unicode() - '0' : 0;
+}
+
+QString LogModelCode(const QString& field) {
+    const qsizetype length = TrimBlanks(field).indexOf(']') + 1 - 2;
+    if (length < 0) Fail("Invalid procedure call or argument");
+    return field.mid(1, length);
+}
+
+void MF_Open_Click(MainForm& main) {
+    // A load lets window events run; an open chosen meanwhile waits for none.
+    if (FileReadRunning()) return;
+    CommonDialog dialog(main.Window());
+    dialog.InitDir = AppPath;
+    dialog.FileName.clear();
+    dialog.Filter = "All Files (*.*) |*.*|Data Files (*.csv)|*.csv|Data Files (*.log)|*.log";
+    dialog.FilterIndex = 1;
+    dialog.ShowOpen();
+    const QString path = dialog.FileName;
+    if (path.toUpper().isEmpty()) return;
+    FileReadScope reading;
+
+    const int k = ChooseSet(main);
+    frmNo = static_cast<int16_t>(k);
+    if (k == 3) return;  // the window menu has entries for sets 1 and 2 only
+    GraphWindowFace* w = frmObject(k);
+    if (!w) return;
+    const SetFile before = Keep(main, k, *w);
+    Outcome outcome = Outcome::NotRead;
+    try {
+        main.Menu(MenuName(k)).SetCaption(path);
+        // Nothing of the previous file's header carries over to this one.
+        ChannelTag(k).clear();
+        AllChannels(k) = false;
+        w->Label3(5)->SetCaption("0");
+        outcome = PrepareAndRead(main, k, *w, path);
+    } catch (const std::exception&) {
+        // A file that cannot be opened or read ends the open silently.
+    }
+    if (outcome != Outcome::Read) {
+        // The set goes on showing its previous file, under that file's name.
+        try {
+            Restore(main, k, *w, before);
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    try {
+        Tail(main, k, *w);
+    } catch (const std::exception&) {
+    }
+}
+
+void RegisterOpenCommand() {
+    MainForm::RegisterCommand("MF_Open", [](MainForm& main) { MF_Open_Click(main); });
+}
+
+}  // namespace tv

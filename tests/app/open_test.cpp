@@ -1,0 +1,284 @@
+// The open command: choice of the set, header rules by file kind, the old-format dialog,
+// and what an open that reads nothing leaves.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "cmd_open.h"
+#include "cwgraph.h"
+#include "cwslide.h"
+#include "frmDataGraph_1.h"
+#include "frmDataProcess.h"
+#include "viewer_fixture.h"
+
+using namespace tv;
+using tv::test::ViewerTest;
+
+namespace {
+
+QByteArray CsvRecords(int n, int values, int startSecond = 0) {
+    QByteArray out;
+    for (int r = 0; r < n; ++r) {
+        const int s = startSecond + 10 * r;
+        out += QString("2024-03-05 %1:%2:%3")
+                   .arg(10 + s / 3600, 2, 10, QChar('0'))
+                   .arg(s / 60 % 60, 2, 10, QChar('0'))
+                   .arg(s % 60, 2, 10, QChar('0'))
+                   .toLatin1();
+        for (int v = 1; v <= values; ++v) out += "," + QByteArray::number(v * 10 + r % 7);
+        out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray Field(const QByteArray& text) {
+    return text + QByteArray(40 - text.size(), ' ');
+}
+
+QByteArray LogFile(const QByteArray& model, const QByteArray& tag, int values, int n) {
+    QByteArray out = Field("[" + model + "]") + Field(tag);
+    for (int r = 0; r < n; ++r) {
+        const int32_t seconds = 60 * r;
+        out.append(reinterpret_cast<const char*>(&seconds), 4);
+        for (int v = 1; v <= values; ++v) {
+            const double x = v + r / 4.0;
+            out.append(reinterpret_cast<const char*>(&x), 8);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+class OpenTest : public ViewerTest {
+  protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        frmDataProcess::Script({});  // an unexpected old-format dialog answers Cancel
+    }
+    void TearDown() override {
+        frmDataProcess::StopScript();
+        ViewerTest::TearDown();
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile f(Dir() + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QByteArray Read(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    // The open command with the file dialog answering path ("" = Cancel).
+    void Open(const QString& path) {
+        CommonDialog::Script({{path}});
+        Main().Click("MF_Open");
+        QApplication::processEvents();  // the window's activation
+    }
+    void Activate(int k) {
+        Main().MW_Dis_Click(k);
+        QApplication::processEvents();
+    }
+    frmDataGraph_1& G(int k) { return *Main().Graph(k); }
+    QString Entry(int k) { return Main().Menu(QString("MW_Dis(%1)").arg(k)).Caption(); }
+    int ItemsShown(int k) {
+        int n = 0;
+        for (int i = 1; i <= 9; ++i) n += !G(k).Label(i)->isHidden() && !G(k).Image1(i)->isHidden();
+        return n;
+    }
+    QString TwoChannel(const QString& name) {
+        return Write(name, "; QUL4200\r\n; CH1\r\n" + CsvRecords(30, 3));
+    }
+};
+
+TEST_F(OpenTest, TheSetByTheWindowsInUse) {
+    Open("");  // Cancel changes nothing, not even the current set
+    EXPECT_EQ(frmNo, 1);
+    EXPECT_TRUE(FilePath(1).isEmpty());
+    EXPECT_TRUE(CommonDialog::Shown().front().Filter.startsWith("All Files (*.*) |*.*|"));
+    EXPECT_EQ(CommonDialog::Shown().front().InitDir, AppPath);
+
+    const QString a = TwoChannel("a.csv"), b = TwoChannel("b.csv"), c = TwoChannel("c.csv");
+    Open(a);
+    EXPECT_EQ(FilePath(1), a);  // none in use: set 1
+    Open(b);
+    EXPECT_EQ(FilePath(2), b);  // only set 1 in use: set 2
+    EXPECT_EQ(Entry(2), b);
+    Activate(2);
+    Open(c);
+    EXPECT_EQ(FilePath(2), c);  // both in use, graph window 2 active
+    EXPECT_EQ(FilePath(1), a);
+
+    G(1).SubWindow()->close();  // only set 2 in use: set 1
+    QApplication::processEvents();
+    Open(a);
+    EXPECT_EQ(FilePath(1), a);
+
+    // Both in use while the channel-merge set is current: nothing happens.
+    Main().MdiArea()->setActiveSubWindow(nullptr);
+    frmNo = 3;
+    Open(b);
+    EXPECT_EQ(FilePath(1), a);
+    EXPECT_EQ(FilePath(2), c);
+}
+
+TEST_F(OpenTest, HeaderRulesByKind) {
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString model, tag;
+        bool all;
+        QString channel;
+        int items;
+    };
+    const Case cases[] = {
+        {"all.csv", "; QUL4500\r\n;\r\n" + CsvRecords(20, 9), "QUL4500", "", true, "0", 9},
+        {"ch2.csv", "; qul4500   \r\n; ch2  \r\n" + CsvRecords(20, 3), "QUL4500", "CH2", false, "2",
+         3},
+        {"zone.csv", "; QUL4400\r\n;\r\n" + CsvRecords(20, 9), "QUL4400", "", false, "0", 9},
+        {"th.csv", "; QUL230\r\n;\r\n" + CsvRecords(20, 6), "QUL230", "", false, "0", 6},
+        {"20240305100000.log", LogFile("QUL4500", "", 9, 20), "QUL4500", "", true, "0", 9},
+        {"20240305100000_2.LOG", LogFile("QUL4100", "", 6, 20), "QUL4100", "", false, "0", 6},
+        {"20240305100000_3.log", LogFile("QUL4100-R7", "CH1", 4, 20), "QUL4100-R7", "CH1", false,
+         "0", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = Write(c.name, c.bytes);
+        Open(path);
+        const int k = frmNo;
+        ASSERT_EQ(FilePath(k), path);
+        EXPECT_EQ(ModelName(k), c.model);
+        EXPECT_EQ(ChannelTag(k), c.tag);
+        EXPECT_EQ(AllChannels(k), c.all);
+        EXPECT_EQ(G(k).Label3(5)->Caption(), c.channel);
+        EXPECT_EQ(ItemsShown(k), c.items);
+        EXPECT_EQ(RecCount(k), 20);
+        EXPECT_EQ(G(k).Label3(0)->Caption(), "1");
+        EXPECT_EQ(ZoomCount(k), 0);
+        EXPECT_TRUE(Main().ToolButton(10).Enabled());
+        EXPECT_TRUE(Main().Menu("M_TimeAxis").Enabled());
+        EXPECT_TRUE(Main().Menu("MF_Print").Enabled());
+        EXPECT_TRUE(RecordedMsgBoxes().empty());
+    }
+}
+
+TEST_F(OpenTest, EveryOpenStartsWithoutTheEarlierTag) {
+    Open(Write("tagged.csv", "; QUL4500\r\n; CH3\r\n" + CsvRecords(20, 3)));
+    ASSERT_EQ(ChannelTag(1), "CH3");
+    Open(TwoChannel("other.csv"));  // set 2 in use too
+    Activate(1);
+    // A DAT file names no tag: it must not inherit CH3 (nor channel number 3).
+    QByteArray dat(512, '\0');
+    dat.replace(0, 6, "QUL210");
+    const uint16_t date = static_cast<uint16_t>((24 << 9) | (3 << 5) | 5);
+    dat[64] = static_cast<char>(date & 0xFF);
+    dat[65] = static_cast<char>(date >> 8);
+    dat[72] = 10;
+    for (int r = 0; r < 15; ++r) dat += QByteArray(32, '\x01');
+    Open(Write("old.DAT", dat));
+    ASSERT_EQ(frmNo, 1);
+    EXPECT_EQ(ModelName(1), "QUL210");
+    EXPECT_EQ(ChannelTag(1), "");
+    EXPECT_FALSE(AllChannels(1));
+    EXPECT_EQ(G(1).Label3(5)->Caption(), "0");
+    EXPECT_EQ(ItemsShown(1), 3);
+}
+
+TEST_F(OpenTest, OldFormatOkAddsTheModelLineAndReadsTheFileAgain) {
+    const QByteArray old = "; CH2\r\n" + CsvRecords(25, 3) + "2024-03-05 11:00:00,1,2,3";
+    const QString path = Write("old.csv", old);
+    frmDataProcess::Script({{1, true}});  // "; QUL4200"
+    Open(path);
+    EXPECT_EQ(frmDataProcess::TimesShown(), 1);
+    EXPECT_TRUE(ProcessOK);
+    // L lines become L + 1: the model line, then the old lines, each ending in CR LF.
+    EXPECT_EQ(Read(path), "; QUL4200\r\n" + old + "\r\n");
+    EXPECT_EQ(ModelName(1), "QUL4200");
+    EXPECT_EQ(ChannelTag(1), "CH2");  // the former first line is now the tag line
+    EXPECT_EQ(RecCount(1), 26);
+    EXPECT_EQ(Entry(1), path);
+    frmDataProcess::StopScript();
+}
+
+TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
+    const QString shown = Write("shown.csv", "; QUL4500\r\n; CH1\r\n" + CsvRecords(40, 3));
+    Open(shown);
+    ASSERT_EQ(RecCount(1), 40);
+    PrintComment(1) = "comment";
+    Open(TwoChannel("second.csv"));  // both sets in use: the next opens go to the active one
+
+    const QByteArray oldFormat = "; CH2\r\n" + CsvRecords(5, 3);
+    const QString oldPath = Write("old.csv", oldFormat);
+    QByteArray binary = LogFile("QUL4100", "", 6, 3);
+    const QString vanished = Dir() + "gone.csv";
+    struct Case {
+        QString path;
+        bool message;
+    };
+    const Case cases[] = {
+        {oldPath, false},                                   // old format, Cancel
+        {Write("bad.csv", "QUL4100 no header\r\n"), true},  // line 1 not ";"
+        {Write("renamed.csv", binary), true},               // a LOG file renamed
+        {Write("notes.txt", "; QUL4100\r\n;\r\n"), true},   // a name of another kind
+        {Write("empty.csv", ""), false},                    // nothing to read
+        {Write("one.csv", "; QUL4100"), false},             // no line 2
+        {Write("20240305100000.log", "QUL4100 without bracket"), false},
+        {vanished, false},  // gone since the dialog
+    };
+    frmDataProcess::Script({{2, false}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        RecordedMsgBoxes().clear();
+        Activate(1);
+        Open(c.path);
+        EXPECT_EQ(RecordedMsgBoxes().size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.MDIFormText(14));
+            EXPECT_EQ(RecordedMsgBoxes()[0].title, "Error");
+        }
+        EXPECT_EQ(FilePath(1), shown);
+        EXPECT_EQ(Entry(1), shown);
+        EXPECT_EQ(ModelName(1), "QUL4500");
+        EXPECT_EQ(ChannelTag(1), "CH1");
+        EXPECT_EQ(G(1).Label3(5)->Caption(), "1");
+        EXPECT_EQ(PrintComment(1), "comment");
+        EXPECT_EQ(ItemsShown(1), 3);
+        EXPECT_EQ(RecCount(1), 40);
+    }
+    EXPECT_EQ(frmDataProcess::TimesShown(), 1);
+    EXPECT_FALSE(ProcessOK);
+    EXPECT_EQ(Read(oldPath), oldFormat);  // Cancel leaves the file byte for byte
+    frmDataProcess::StopScript();
+
+    // The viewer goes on: a good file still opens.
+    const QString fine = Write("fine.csv", "; QUL4300\r\n;\r\n" + CsvRecords(12, 6));
+    Open(fine);
+    EXPECT_EQ(FilePath(1), fine);
+    EXPECT_EQ(RecCount(1), 12);
+}
+
+TEST_F(OpenTest, AFirstOpenThatFailsLeavesAnEmptySet) {
+    Open(Write("bad.csv", "no header\r\n"));
+    EXPECT_TRUE(FilePath(1).isEmpty());
+    EXPECT_TRUE(Entry(1).isEmpty());
+    EXPECT_EQ(ItemsShown(1), 0);
+}
+
+TEST_F(OpenTest, HeaderFieldsAndCodes) {
+    EXPECT_EQ(CsvModelCode(HeaderField(";QUL4100")), "UL4100");  // no blank after ";"
+    EXPECT_EQ(CsvModelCode(HeaderField("; QUL4100-R7")), "QUL4100");
+    EXPECT_EQ(CsvChannelTag(HeaderField(";"), true), "");
+    EXPECT_EQ(ChannelNumberOf(HeaderField("; CH2")), 2);
+    EXPECT_EQ(ChannelNumberOf(HeaderField("; ALL")), 0);
+    EXPECT_EQ(LogModelCode(HeaderField("[QUL4500-R11]")), "QUL4500-R11");
+    EXPECT_EQ(LogModelCode(HeaderField("[]")), "");
+    EXPECT_THROW(LogModelCode(HeaderField("QUL4100")), RuntimeError);
+    EXPECT_EQ(HeaderField(QByteArray(50, 'x')).size(), 40);
+    // A field is cut on whole characters of the code page.
+    const QByteArray korean = QString("; 가나다라마바사아자차카타파하").toUtf8();
+    const QString cut = HeaderField(korean);
+    EXPECT_LE(cut.toUtf8().size(), 40);
+    EXPECT_TRUE(cut.startsWith("; 가나다"));
+}

@@ -1,0 +1,130 @@
+#include "frmDataGraph_view.h"
+
+#include <cmath>
+
+#include "modDefine.h"
+#include "timepattern.h"
+
+namespace tv {
+
+int64_t WholeSeconds(double x) {
+    return std::llround(x);
+}
+
+int64_t RangeInset(int64_t span) {
+    struct Row {
+        int64_t upTo, inset;
+    };
+    static constexpr Row kRows[] = {{180, 20},     {600, 60},     {3600, 300},      {10800, 3000},
+                                    {21600, 3600}, {43200, 7200}, {86400, 5 * 3600}};
+    if (span >= 0)
+        for (const Row& r : kRows)
+            if (span <= r.upTo) return r.inset;
+    return 11 * 3600;
+}
+
+QString RangeLabelTime(double x, bool absolute) {
+    // Relative positions are elapsed time, shown like the axis: 26 h 5 min is 26:05:00.
+    return PatternTimeText(x, absolute ? "yyyy-mm-dd hh:nn:ss" : "hhhh:nn:ss");
+}
+
+bool PushZoom(int16_t& count, VbArray<DateTime>& mins, VbArray<DateTime>& maxs, double min,
+              double max) {
+    if (count >= kZoomLevels) return false;
+    ++count;
+    mins(count) = WholeSeconds(min);
+    maxs(count) = WholeSeconds(max);
+    return true;
+}
+
+ZoomOutStep PopZoom(int16_t& count, VbArray<DateTime>& mins, VbArray<DateTime>& maxs) {
+    ZoomOutStep step;
+    if (count == 1) {
+        step.kind = ZoomOutStep::Whole;
+        mins(1) = 0;
+        maxs(1) = 0;
+        count = 0;
+    } else if (count > 1) {
+        --count;
+        step.kind = ZoomOutStep::Level;
+        step.min = mins(count);
+        step.max = maxs(count);
+    }
+    return step;
+}
+
+ScrollerSetup AbsoluteScroller(double axisMin, double axisMax, DateTime lastRecord) {
+    ScrollerSetup s;
+    s.width = static_cast<double>(WholeSeconds(axisMax) - WholeSeconds(axisMin));
+    s.value = axisMin;
+    s.visible = axisMax < static_cast<double>(lastRecord);
+    s.maximum = static_cast<double>(lastRecord) - s.width;
+    return s;
+}
+
+ScrollerSetup RelativeScroller(double axisMin, double axisMax, DateTime totalSpan) {
+    ScrollerSetup s;
+    s.width = axisMax - axisMin;
+    s.value = axisMin;
+    s.visible = axisMax < static_cast<double>(totalSpan);
+    s.maximum = static_cast<double>(totalSpan) - s.width;
+    return s;
+}
+
+std::optional<std::vector<ValueRow>> ValueLayout(const QString& model, const QString& tag,
+                                                 double channelNumber, ValueNames names) {
+    const bool prefixed = names == ValueNames::Prefixed;
+    std::vector<ValueRow> rows;
+    auto add = [&](const QString& prefix, int key, int slot) {
+        const int item = static_cast<int>(rows.size()) + 1;
+        rows.push_back({item, (prefixed ? prefix : QString()) + Lang.GraphText(key), slot});
+    };
+    auto keys = [&](std::initializer_list<int> list) {
+        int slot = 1;
+        for (int key : list) add({}, key, slot++);
+    };
+    auto byTag = [&] {
+        if (!tag.isEmpty()) {
+            for (int j = 0; j < 3; ++j) add(tag + " ", 4 + j, 1 + j);
+            return;
+        }
+        for (int ch = 1; ch <= 2; ++ch)
+            for (int j = 0; j < 3; ++j) add(QString("CH %1 ").arg(ch), 4 + j, 3 * (ch - 1) + 1 + j);
+    };
+    if (model == "QUL4100" || model == "QUL4200" || model == "QUL210" || model == "QUL220") {
+        byTag();
+    } else if (model == "QUL4100-R7") {
+        add({}, 4, 1);
+        add({}, 5, 2);
+        add({}, 21, 3);
+        add({}, 22, 6);  // the fourth value is held in MV2
+    } else if (model == "QUL4300" || model == "QUL230") {
+        keys({4, 5, 6, 8, 9, 10});
+    } else if (model == "QUL4400") {
+        keys({12, 13, 14, 15, 16, 17, 18, 19, 20});
+    } else if (model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") {
+        if (channelNumber == 0) {
+            for (int ch = 1; ch <= 3; ++ch)
+                for (int j = 0; j < 3; ++j)
+                    add(QString("CH %1 ").arg(ch), 4 + j, 3 * (ch - 1) + 1 + j);
+        } else {
+            byTag();
+        }
+    } else {
+        return std::nullopt;
+    }
+    return rows;
+}
+
+unsigned SlotsSizedByLoad(const QString& path, const QString& model, double channelNumber) {
+    const QString kind = path.right(4).toUpper();
+    constexpr unsigned kOne = 0x7, kTwo = 0x3F, kThree = 0x1FF;
+    if (kind == ".DAT") return kTwo;
+    if (kind != ".CSV") return kThree;  // the LOG reader sizes every column
+    if (model == "QUL4300" || model == "QUL230") return kTwo;
+    if (model == "QUL4400") return kThree;
+    if (model == "QUL4500" && channelNumber == 0) return kThree;
+    return kOne;
+}
+
+}  // namespace tv
