@@ -203,6 +203,8 @@ void frmDataGraph_1::SetCaption(const QString& caption) {
 void frmDataGraph_1::SetMousePointer(int pointer) {
     if (pointer == 11)
         setCursor(Qt::WaitCursor);
+    else if (pointer == 9)  // zoom armed: the west-east arrows
+        setCursor(Qt::SizeHorCursor);
     else
         unsetCursor();
 }

@@ -100,6 +100,7 @@ TEST_F(ZoomTest, RelativeSwitchEmptiesTheStackAndZoomOutKeepsElapsedTime) {
 
 TEST_F(ZoomTest, EscapeLeavesZoomModeArmed) {
     Main().Toolbar_ButtonClick(10);
+    EXPECT_EQ(G().cursor().shape(), Qt::SizeHorCursor);
     int16_t key = 27;
     emit G().CWGraph1->KeyPressed(key);
     EXPECT_EQ(G().CWGraph1->TrackMode(), 7);
