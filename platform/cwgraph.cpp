@@ -23,7 +23,7 @@ int Threads() {
 
 // The points of one plot, sorted by X, with the storage they come from kept alive.
 struct Series {
-    std::shared_ptr<const void> keepX, keepY, keepOrder;
+    std::shared_ptr<const void> keepX, keepY, keepOrder, keepLevels;
     // File order, as given (also what ChartXvsY appends to).
     const int64_t* ox = nullptr;
     const float* oy = nullptr;
@@ -205,6 +205,10 @@ struct CWGraphImpl {
     std::array<QCPItemText*, 3> texts{};
     std::array<std::shared_ptr<const Series>, 9> series;
     SortedX sortCache;
+    // The envelope levels of plots of a few hundred thousand points share one block: on
+    // virtual machines small pages are slow to touch, huge ones need a block of 2 MiB.
+    std::shared_ptr<BigVector<MinMax>> levelPool;
+    size_t levelPoolUsed = 0;
     int64_t chartLength = 0;
     int trackMode = 1;
     VbColor frameColor = 0x404040, areaColor = 0x404040;
@@ -435,7 +439,19 @@ std::shared_ptr<Series> CWGraphImpl::MakeSeries(const TimeColumn& x, const TextC
         s->x = s->ox;
         s->y = s->oy;
     }
-    s->pyramid.Build(s->y, n, Threads());
+    const size_t need = MinMaxPyramid::StorageFor(n);
+    constexpr size_t kHugeEntries = (size_t{2} << 20) / sizeof(MinMax);
+    if (need > 0 && need < kHugeEntries / 2) {
+        if (!levelPool || levelPoolUsed + need > levelPool->size()) {
+            levelPool = std::make_shared<BigVector<MinMax>>(std::max(need * 9, kHugeEntries));
+            levelPoolUsed = 0;
+        }
+        s->keepLevels = levelPool;
+        s->pyramid.Build(s->y, n, Threads(), levelPool->data() + levelPoolUsed);
+        levelPoolUsed += need;
+    } else {
+        s->pyramid.Build(s->y, n, Threads());
+    }
     return s;
 }
 
@@ -784,6 +800,7 @@ int64_t CWGraph::ChartLength() const {
 void CWGraph::ClearData() {
     for (int i = 1; i <= 9; ++i) d_->SetSeries(i, nullptr);
     d_->sortCache = SortedX{};
+    d_->levelPool.reset();
 }
 
 QImage CWGraph::ControlImage() {

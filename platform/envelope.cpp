@@ -40,16 +40,33 @@ void MinMaxPyramid::Clear() {
     y_ = nullptr;
     n_ = 0;
     levels_.clear();
+    BigVector<MinMax>().swap(own_);
 }
 
-void MinMaxPyramid::Build(const float* y, size_t n, int threads) {
+size_t MinMaxPyramid::StorageFor(size_t n) {
+    size_t total = 0;
+    if (n <= kFan) return 0;
+    size_t nb = (n + kFan - 1) / kFan;
+    total += nb;
+    while (nb > kFan) {
+        nb = (nb + kFan - 1) / kFan;
+        total += nb;
+    }
+    return total;
+}
+
+void MinMaxPyramid::Build(const float* y, size_t n, int threads, MinMax* storage) {
     Clear();
     y_ = y;
     n_ = n;
     if (n <= kFan) return;
+    if (!storage) {
+        own_.resize(StorageFor(n));
+        storage = own_.data();
+    }
     size_t nb = (n + kFan - 1) / kFan;
-    levels_.emplace_back(nb);
-    MinMax* first = levels_.back().data();
+    MinMax* first = storage;
+    levels_.push_back({first, nb});
     threads = std::max(1, std::min<int>(threads, static_cast<int>(nb / 4096) + 1));
     if (threads == 1) {
         BuildFromValues(y, n, 0, nb, first);
@@ -60,17 +77,18 @@ void MinMaxPyramid::Build(const float* y, size_t n, int threads) {
             if (b0 < b1) BuildFromValues(y, n, b0, b1, first);
         });
     }
+    MinMax* at = first + nb;
     while (nb > kFan) {
-        const BigVector<MinMax>& below = levels_.back();
+        const MinMax* below = levels_.back().b;
         const size_t up = (nb + kFan - 1) / kFan;
-        BigVector<MinMax> level(up);
         for (size_t b = 0; b < up; ++b) {
             MinMax m{kInf, -kInf};
             const size_t hi = std::min(nb, (b + 1) * kFan);
             for (size_t i = b * kFan; i < hi; ++i) Take(m, below[i]);
-            level[b] = m;
+            at[b] = m;
         }
-        levels_.push_back(std::move(level));
+        levels_.push_back({at, up});
+        at += up;
         nb = up;
     }
 }
@@ -90,7 +108,7 @@ MinMax MinMaxPyramid::Range(size_t i0, size_t i1) const {
     hi = hiA / kFan;
     // Then the same at each level, in whole runs of the level below.
     for (size_t L = 0; L < levels_.size() && lo < hi; ++L) {
-        const BigVector<MinMax>& lev = levels_[L];
+        const MinMax* lev = levels_[L].b;
         if (L + 1 == levels_.size()) {
             for (size_t b = lo; b < hi; ++b) Take(acc, lev[b]);
             break;
@@ -110,7 +128,7 @@ MinMax MinMaxPyramid::Range(size_t i0, size_t i1) const {
 
 size_t MinMaxPyramid::Bytes() const {
     size_t b = 0;
-    for (const auto& l : levels_) b += l.capacity() * sizeof(MinMax);
+    for (const Level& l : levels_) b += l.n * sizeof(MinMax);
     return b;
 }
 

@@ -21,8 +21,11 @@ class MinMaxPyramid {
   public:
     static constexpr size_t kFan = 16;
 
+    // MinMax entries that all levels over n values take.
+    static size_t StorageFor(size_t n);
     // Builds every level over y[0..n). threads > 1 splits the finest level across threads.
-    void Build(const float* y, size_t n, int threads = 1);
+    // The levels go into storage (StorageFor(n) entries, kept by the caller) when given.
+    void Build(const float* y, size_t n, int threads = 1, MinMax* storage = nullptr);
     void Clear();
 
     // Exact {min, max} of y[i0..i1), descending to the coarsest level that fits.
@@ -35,7 +38,12 @@ class MinMaxPyramid {
   private:
     const float* y_ = nullptr;
     size_t n_ = 0;
-    std::vector<BigVector<MinMax>> levels_;  // levels_[L][b]: values b*16^(L+1) ..
+    struct Level {
+        const MinMax* b;  // b[k]: values k*16^(L+1) ..
+        size_t n;
+    };
+    std::vector<Level> levels_;
+    BigVector<MinMax> own_;
 };
 
 bool IsNonDecreasing(const int64_t* x, size_t n);
