@@ -52,6 +52,7 @@ void RangeUpdate(GraphWindowFace& w, int cursorIndex, double y) {
 }  // namespace
 
 void frmDataGraph_1::CWGraph1_CursorMoved(int cursorIndex, double, double y, bool) {
+    if (k_ == kMergeSet) return;  // the channel-merge window's cursors move without read-out
     try {
         if (CWGraph1->Cursors(1).Visible())
             ValueReadout(*this, k_, y);

@@ -40,6 +40,7 @@ Extremes ExtremesOf(const TextColumn& column, int64_t first, int64_t last) {
 }  // namespace
 
 void frmDataGraph_1::Command2_Click() {
+    if (k_ == kMergeSet) return;  // the channel-merge window's button calculates nothing
     try {
         const int n = k_;
         const int64_t p4 = CWGraph1->Cursors(4).PointIndex();

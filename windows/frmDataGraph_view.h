@@ -12,6 +12,9 @@
 
 namespace tv {
 
+// The window set of the channel-merge window, which shares the graph window's handlers.
+constexpr int kMergeSet = 3;
+
 // Whole seconds of an axis position (positions are seconds on the date-time scale).
 int64_t WholeSeconds(double x);
 

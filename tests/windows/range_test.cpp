@@ -125,3 +125,18 @@ TEST_F(RangeTest, BoundsEqualOrOutOfOrderAreRefused) {
     EXPECT_EQ(Cell(1, 4), "80.0");
     EXPECT_EQ(Cell(2, 4), "84.0");
 }
+
+TEST_F(RangeTest, TheChannelMergeWindowCalculatesNothing) {
+    frmDataGraph_1 merge(3, nullptr);
+    frmObject(3) = &merge;
+    merge.Load();
+    merge.Image1_Click(11);
+    ASSERT_TRUE(merge.CWGraph1->Cursors(2).Visible());
+    merge.Command2_Click();
+    merge.CWGraph1->Cursors(1).SetVisible(true);
+    merge.CWGraph1_CursorMoved(1, 0, 0, false);
+    EXPECT_TRUE(merge.fpSpread1->isHidden());
+    EXPECT_TRUE(RecordedMsgBoxes().empty());
+    EXPECT_EQ(merge.Label(1)->Caption(), "");
+    frmObject(3) = nullptr;
+}
