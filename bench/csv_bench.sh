@@ -10,7 +10,7 @@ shift
 ROWS=("$@")
 [ ${#ROWS[@]} -eq 0 ] && ROWS=(1000000 5000000)
 DATA=${TV_BENCH_DATA:-/tmp/tv-csv-bench}
-RUNS=${TV_BENCH_RUNS:-5}
+RUNS=${TV_BENCH_RUNS:-7}
 mkdir -p "$DATA"
 export QT_QPA_PLATFORM=offscreen
 # Debian's python3-pandas (scripts/install-deps.sh --bench) lives with the system interpreter.
