@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "MDIForm1.h"
+#include "cmd_dialogs.h"
 #include "cmd_open.h"
 #include "cmd_print.h"
 #include "cmd_timeaxis.h"
@@ -16,6 +17,7 @@ void RegisterCommands() {
     RegisterOpenCommand();
     RegisterTimeAxisCommands();
     RegisterZoomCommands();
+    RegisterDialogCommands();
     RegisterViewCommands();
     RegisterPrintCommands();
 }
