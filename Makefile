@@ -18,7 +18,7 @@ run: samples
 	bash scripts/run-viewer.sh $(BUILD)/bin
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 180 -j $(JOBS)
 
 bench: build
 	bash scripts/install-deps.sh --bench
