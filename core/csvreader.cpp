@@ -47,7 +47,10 @@ void ShowBusy(GraphWindowFace* w, bool busy) {
     if (busy && w->Label6) w->Label6->SetCaption(Lang.GraphText(26) + QString(35, '.'));
 }
 
-void ParseRecords(int k, const QString& path) {
+// False when another reader replaced the set's columns while window events ran; the set
+// then belongs to that load and is left as it made it.
+bool ParseRecords(int k, const QString& path) {
+    const auto ours = DataRec(k).Time.Store();
     GraphWindowFace* w = frmObject(k);
     ShowBusy(w, true);
     int64_t stored = 0;
@@ -71,9 +74,11 @@ void ParseRecords(int k, const QString& path) {
     } catch (const std::exception&) {
         // The parse ends silently; the records stored before stay.
     }
+    ShowBusy(w, false);
+    if (DataRec(k).Time.Store() != ours) return false;
     // The count now says how many records the columns really hold.
     RecCount(k) = static_cast<int32_t>(stored);
-    ShowBusy(w, false);
+    return true;
 }
 
 void DrawPlots(int k, CWGraph& graph) {
@@ -107,7 +112,7 @@ void FuncReadCsvFile(CWGraph& graph, const QString& path) {
     try {
         CountRecords(k, path);
         FuncRedimData();  // nothing has yielded since the start, so frmNo is still k
-        ParseRecords(k, path);
+        if (!ParseRecords(k, path)) return;
         const int64_t n = RecCount(k);
         if (n == 0) return;  // nothing stored: the earlier times and plots stay
         const WindowData& d = DataRec(k);

@@ -253,6 +253,23 @@ TEST_F(CsvLoad, SecondLoadCannotStartInsideTheFirst) {
     EXPECT_EQ(TimeFirst(1), MakeDateTime(2024, 3, 5, 10, 0, 0));
 }
 
+TEST_F(CsvLoad, AReaderThatReplacesTheSetMeanwhileKeepsIt) {
+    Open("QUL4200", false, "0");
+    // Window events during the load let another reader size the set's columns anew.
+    bool once = true;
+    QObject::connect(window.Label6, &VbLabel::Change, [&] {
+        if (!once) return;
+        once = false;
+        DataRec(1).Time.Redim(5);
+        RecCount(1) = 5;
+    });
+    Load(Write("first.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));
+    EXPECT_EQ(RecCount(1), 5);
+    EXPECT_EQ(TimeFirst(1), 0);
+    EXPECT_EQ(window.Graph().Plots(1).PointCount(), 0);
+    EXPECT_FALSE(window.BusyShown());
+}
+
 TEST_F(CsvLoad, LargeFileAcrossBlocksMatchesALineByLineReading) {
     Open("QUL4300", false, "0");
     std::string file = kHead;
