@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "envelope.h"
@@ -370,33 +371,25 @@ void CWPlot::PlotXvsY(const TimeColumn& x, const TextColumn& y, int64_t count) {
 
 void CWPlot::ChartXvsY(const TimeColumn& x, const TextColumn& y) {
     const std::shared_ptr<const Series> old = g_->series[static_cast<size_t>(index_ - 1)];
-    if (!old || old->n == 0) {
-        PlotXvsY(x, y);
-        if (g_->chartLength > 0 && PointCount() > g_->chartLength) {
-            // Keep only the newest ChartLength points.
-            CWGraphImpl* g = g_;
-            auto s = std::make_shared<Series>();
-            const Series& full = *g->series[static_cast<size_t>(index_ - 1)];
-            const size_t keep = static_cast<size_t>(g->chartLength);
-            s->ownX.assign(full.ox + (full.n - keep), full.ox + full.n);
-            s->ownY.assign(full.oy + (full.n - keep), full.oy + full.n);
-            g->Finish(*s);
-            g->SetSeries(index_, s);
-        }
+    const int64_t have = old ? static_cast<int64_t>(old->n) : 0;
+    const int64_t add = std::max<int64_t>(0, std::min(x.UBound(), y.Filled()));
+    const int64_t limit =
+        g_->chartLength > 0 ? g_->chartLength : std::numeric_limits<int64_t>::max();
+    if (have == 0 && add <= limit) {
+        PlotXvsY(x, y, add);  // the usual case: whole columns, kept without a copy
         return;
     }
-    const int64_t add = std::min(x.UBound(), y.Filled());
+    // The points held, then the new ones: the newest ChartLength of them.
+    const int64_t drop = std::max<int64_t>(0, have + add - limit);
     auto s = std::make_shared<Series>();
-    s->ownX.assign(old->ox, old->ox + old->n);
-    s->ownY.assign(old->oy, old->oy + old->n);
-    if (add > 0) {
-        s->ownX.insert(s->ownX.end(), x.data(), x.data() + add);
-        s->ownY.insert(s->ownY.end(), y.Values(), y.Values() + add);
+    if (drop < have) {
+        s->ownX.assign(old->ox + drop, old->ox + have);
+        s->ownY.assign(old->oy + drop, old->oy + have);
     }
-    if (g_->chartLength > 0 && static_cast<int64_t>(s->ownX.size()) > g_->chartLength) {
-        const size_t drop = s->ownX.size() - static_cast<size_t>(g_->chartLength);
-        s->ownX.erase(s->ownX.begin(), s->ownX.begin() + static_cast<ptrdiff_t>(drop));
-        s->ownY.erase(s->ownY.begin(), s->ownY.begin() + static_cast<ptrdiff_t>(drop));
+    const int64_t from = std::max<int64_t>(0, drop - have);
+    if (from < add) {
+        s->ownX.insert(s->ownX.end(), x.data() + from, x.data() + add);
+        s->ownY.insert(s->ownY.end(), y.Values() + from, y.Values() + add);
     }
     g_->Finish(*s);
     g_->SetSeries(index_, s);

@@ -90,6 +90,11 @@ TEST_F(Graph, PlotsOnlyStoredElementsAndCharts) {
     g.SetChartLength(4);
     g.Plots(3).ChartXvsY(c.x, c.y);
     EXPECT_EQ(g.Plots(3).PointCount(), 4);  // the oldest point dropped
+    g.SetChartLength(2);
+    g.Plots(4).ChartXvsY(c.x, c.y);
+    EXPECT_EQ(g.Plots(4).PointCount(), 2);
+    g.Cursors(1).SetXPosition(0);
+    EXPECT_EQ(g.Cursors(1).XPosition(), 10);  // plot 1 has none: the first plot with points
     g.Redraw();
 }
 
