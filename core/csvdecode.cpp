@@ -26,6 +26,7 @@ namespace tv {
 namespace {
 
 constexpr int64_t kRangeBytes = int64_t{128} << 10;  // one range of the file
+constexpr int64_t kCountRanges = 8;                  // ranges of one task of the count
 constexpr int kFieldChars = 19;
 
 // Memory for the ranges on their way through the workers: huge pages in a few chunks, kept
@@ -389,16 +390,15 @@ void GiveBackRing(std::unique_ptr<Ring> r) {
     if (r->arena.Bytes() <= (size_t{64} << 20)) spareRing = std::move(r);
 }
 
-// Runs work(slot, i) on the workers for every range i of the file, a few ranges ahead, and
-// done(slot) on the calling thread in file order until it returns false; yield between.
+// Runs work(slot, i, arena) on the workers for i = 0..ranges-1, a few ahead, and done(slot)
+// on the calling thread in that order until it returns false; yield between.
 template <class Work, class Done>
-void RunRanges(RangeFile& file, Work work, Done done, const std::function<void()>& yield) {
+void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>& yield) {
     WorkerPool& pool = WorkerPool::Get();
     // Enough ranges on their way to keep every worker busy while this thread takes them up.
     const size_t ahead = static_cast<size_t>(pool.Size()) + 2;
     std::unique_ptr<Ring> ring = TakeRing(ahead);
     std::deque<Slot*> flight;
-    const int64_t ranges = file.Ranges();
     int64_t next = 0;
     size_t nextSlot = 0;
     bool stop = false;
@@ -479,24 +479,28 @@ CsvCount CountCsvFile(const QString& path) {
         slot.bytes = {};
         slot.failure.clear();
         try {
-            file.Lines(i, arena, slot.text, slot.size);
-            ForEachLine(slot.text.p, slot.text.p + slot.size, [&](std::string_view line) {
-                if (line.empty() || line[0] == ';') return true;
-                const char* e = line.data() + line.size();
-                const char* comma =
-                    static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
-                if (!IsTimeFieldLength(TrimBlanks(std::string_view(
-                        line.data(), static_cast<size_t>((comma ? comma : e) - line.data())))))
+            // A task counts a few ranges one after the other in one buffer.
+            const int64_t end = std::min(file.Ranges(), (i + 1) * kCountRanges);
+            for (int64_t r = i * kCountRanges; r < end; ++r) {
+                file.Lines(r, arena, slot.text, slot.size);
+                ForEachLine(slot.text.p, slot.text.p + slot.size, [&](std::string_view line) {
+                    if (line.empty() || line[0] == ';') return true;
+                    const char* e = line.data() + line.size();
+                    const char* comma =
+                        static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
+                    if (!IsTimeFieldLength(TrimBlanks(std::string_view(
+                            line.data(), static_cast<size_t>((comma ? comma : e) - line.data())))))
+                        return true;
+                    if (slot.records++ == 0) slot.first.assign(line);
+                    for (size_t j = 0; j < 9 && comma; ++j) {
+                        const char* from = comma + 1;
+                        comma = static_cast<const char*>(
+                            std::memchr(from, ',', static_cast<size_t>(e - from)));
+                        slot.bytes[j] += (comma ? comma : e) - from;
+                    }
                     return true;
-                if (slot.records++ == 0) slot.first.assign(line);
-                for (size_t j = 0; j < 9 && comma; ++j) {
-                    const char* from = comma + 1;
-                    comma = static_cast<const char*>(
-                        std::memchr(from, ',', static_cast<size_t>(e - from)));
-                    slot.bytes[j] += (comma ? comma : e) - from;
-                }
-                return true;
-            });
+                });
+            }
         } catch (const std::exception& e) {
             slot.failure = e.what();
         }
@@ -515,7 +519,7 @@ CsvCount CountCsvFile(const QString& path) {
         for (size_t j = 0; j < 9; ++j) count.valueBytes[j] += slot.bytes[j];
         return true;
     };
-    RunRanges(file, work, done, {});
+    RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, {});
     if (!failure.empty()) Fail(failure);
     return count;
 }
@@ -580,7 +584,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         }
         return true;
     };
-    RunRanges(file, work, done, yield);
+    RunRanges(file.Ranges(), work, done, yield);
     return res;
 }
 
