@@ -10,7 +10,9 @@
 #include <QToolBar>
 
 #include "frmDataDigital_1.h"
+#include "frmDataDigital_3.h"
 #include "frmDataGraph_1.h"
+#include "frmDataGraph_3.h"
 #include "modDefine.h"
 #include "toolpictures.h"
 
@@ -283,13 +285,15 @@ void MainForm::closeEvent(QCloseEvent* e) {
 namespace tv {
 
 void MainForm::MDIForm_Load() {
-    // The window objects are created once per run; set 3 is created on first use.
+    // The window objects are created once per run; set 3 is loaded on first use.
     for (int k = 1; k <= 2; ++k) {
         graphs_[k - 1] = new frmDataGraph_1(k, mdi_);
         tables_[k - 1] = new frmDataDigital_1(k, mdi_);
         frmObject(k) = graphs_[k - 1];
         frmDigital(k) = tables_[k - 1];
     }
+    frmObject(3) = new frmDataGraph_3(mdi_);
+    frmDigital(3) = new frmDataDigital_3(mdi_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         // Only a shown window becomes active; the area may pick a hidden one by itself.
         if (!sub || !sub->isVisible()) return;

@@ -34,11 +34,12 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
     QMdiSubWindow* SubWindow() const { return sub_; }
     ProportionalLayout& Layout() { return layout_; }
 
-    // Handlers.
-    void Form_Load();
-    void Form_Activate();
-    void Form_Resize();
-    void Form_Unload();
+    // Handlers. The life-cycle ones are virtual so the channel-merge window, which shares the
+    // legend, zoom and scroller handlers, brings its own.
+    virtual void Form_Load();
+    virtual void Form_Activate();
+    virtual void Form_Resize();
+    virtual void Form_Unload();
     void Command1_Click();
     void Label3_Change(int index);
     void fpSpread1_KeyFilter(int16_t& key);
@@ -61,6 +62,10 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
     bool slideByProgram = false;
 
   protected:
+    // The controls in the order the proportional layout walks them; a derived window appends
+    // its own before its load.
+    std::vector<QWidget*> controls_;
+
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -77,7 +82,6 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
     bool inLoad_ = false;
     ProportionalLayout layout_{ProportionalLayout::kGraphWidth, ProportionalLayout::kGraphHeight};
     QWidget* Frame5 = nullptr;
-    std::vector<QWidget*> controls_;
 };
 
 // The value texts of a graph window's legend in its style: on the bright back they sit on a
