@@ -21,11 +21,15 @@ QString InstanceLockFile(const QString& name) {
 
 bool PrevInstance(const QString& name) {
     static std::unique_ptr<QLockFile> held;
-    if (held) return false;
-    auto lock = std::make_unique<QLockFile>(InstanceLockFile(name));
+    static QString heldPath;
+    const QString path = InstanceLockFile(name);
+    if (held && heldPath == path) return false;
+    held.reset();  // the lock folder changed: the question is asked of the new one
+    auto lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0);  // a lock of a dead process is taken over
     if (!lock->tryLock(0)) return true;
     held = std::move(lock);
+    heldPath = path;
     return false;
 }
 

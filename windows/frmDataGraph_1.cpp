@@ -96,7 +96,7 @@ void frmDataGraph_1::BuildControls() {
         Image1.Set(i, icon);
         auto* text = new VbLabel(parent, i);
         text->setObjectName(QString("Label(%1)").arg(i));
-        text->setGeometry(26, y, 140, 24);
+        text->setGeometry(26, y + 2, 140, 20);  // a gap between the rows keeps chips apart
         Label.Set(i, text);
         connect(icon, &VbLabel::Click, this, [this](int n) { Image1_Click(n); });
         connect(text, &VbLabel::Click, this, [this](int n) { Label_Click(n); });
