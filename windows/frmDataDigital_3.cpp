@@ -134,6 +134,9 @@ void frmDataDigital_3::Form_QueryUnload() {
 
 void frmDataDigital_3::Form_Resize() {
     layout_.ResizeControls();
+    // The fonts follow the window's height; the columns follow their texts.
+    for (int i = 0; i <= 2; ++i)
+        for (int c = 0; c < 4; ++c) fpSpread1(i)->View()->resizeColumnToContents(c);
 }
 
 }  // namespace tv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -100,10 +101,24 @@ class Pacer {
 bool ScanValues(const TextColumn& c, int64_t first, int64_t last, Extremes& e, Pacer& pace) {
     last = std::min(last, c.Filled());
     const float* v = c.Values();
-    constexpr int64_t kStep = int64_t{1} << 16;
+    constexpr int64_t kStep = int64_t{1} << 18;
+    constexpr float kBig = std::numeric_limits<float>::max();
     for (int64_t from = first; from <= last; from += kStep) {
         const int64_t to = std::min(last, from + kStep - 1);
-        for (int64_t r = from; r <= to; ++r) e.Take(v[r - 1]);
+        // Without a branch per element: NaN and infinities fail the range test.
+        float lo = kBig, hi = -kBig;
+        bool any = false;
+        for (int64_t r = from; r <= to; ++r) {
+            const float x = v[r - 1];
+            const bool number = x >= -kBig && x <= kBig;
+            any |= number;
+            lo = number && x < lo ? x : lo;
+            hi = number && x > hi ? x : hi;
+        }
+        if (any) {
+            e.Take(lo);
+            e.Take(hi);
+        }
         if (!pace.Go()) return false;
     }
     return true;

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BlockTest, TextsWithoutANumberTakeNoPartAndNoOldResultStays) {
     Open("T.CSV", "QUL4200", "CH1", false,
-         {{"5", "", "7"}, {"abc", "x", ""}, {" 3.5", "-1", "2e1"}});
+         {{"5", "", "7"}, {"abc", "inf", ""}, {" 3.5", "-1", "2e1"}});
     Select(1, 3);
     EXPECT_EQ(Min(1), "5.0");
     EXPECT_EQ(Max(1), "7.0");
