@@ -18,6 +18,10 @@
 #include "numtext.h"
 #include "workers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
@@ -207,6 +211,29 @@ int DaysInMonth(int y, int m) {
     return days[m - 1];
 }
 
+// The positions of the next commas in [p, e), at most `most` of them; returns how many.
+int FindCommas(const char* p, const char* e, const char** out, int most) {
+    int n = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; p + 16 <= e; p += 16) {
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
+        while (mask) {
+            out[n++] = p + __builtin_ctz(mask);
+            if (n == most) return n;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; p < e; ++p)
+        if (*p == ',') {
+            out[n++] = p;
+            if (n == most) return n;
+        }
+    return n;
+}
+
 // The plotted number of a value text. Plain decimals, the usual form, are read here; every
 // other text goes to the general reading.
 float PlotNumber(std::string_view t) {
@@ -307,16 +334,17 @@ struct PartParser {
             if (secs < std::numeric_limits<int32_t>::min() ||
                 secs > std::numeric_limits<int32_t>::max())
                 return Stop(r, n, "Overflow");
-            // All value fields must be there before anything of the record is stored.
+            // All value fields must be there before anything of the record is stored:
+            // field j runs from comma j (the first one being the time field's) to the next.
+            if (!comma) return Stop(r, n, "Subscript out of range");
+            const char* more[9];
+            const int found = FindCommas(comma + 1, e, more, values);
+            if (found < values - 1) return Stop(r, n, "Subscript out of range");
             const char* from[9];
             const char* to[9];
-            const char* at = comma;
             for (int j = 0; j < values; ++j) {
-                if (!at) return Stop(r, n, "Subscript out of range");
-                from[j] = at + 1;
-                at = static_cast<const char*>(
-                    std::memchr(from[j], ',', static_cast<size_t>(e - from[j])));
-                to[j] = at ? at : e;
+                from[j] = (j == 0 ? comma : more[j - 1]) + 1;
+                to[j] = j < found ? more[j] : e;
             }
             const size_t k = static_cast<size_t>(n);
             if (k == capRecords) {
@@ -361,6 +389,7 @@ struct Slot {
     int64_t records = 0;
     std::string first;
     std::array<int64_t, 9> bytes{};
+    int64_t sampled = 0;
     std::string failure;
     std::atomic<bool> ready{false};
 };
@@ -475,6 +504,7 @@ CsvCount CountCsvFile(const QString& path) {
     CsvCount count;
     auto work = [&file](Slot& slot, int64_t i, Arena& arena) {
         slot.records = 0;
+        slot.sampled = 0;
         slot.first.clear();
         slot.bytes = {};
         slot.failure.clear();
@@ -492,11 +522,14 @@ CsvCount CountCsvFile(const QString& path) {
                             line.data(), static_cast<size_t>((comma ? comma : e) - line.data())))))
                         return true;
                     if (slot.records++ == 0) slot.first.assign(line);
-                    for (size_t j = 0; j < 9 && comma; ++j) {
-                        const char* from = comma + 1;
-                        comma = static_cast<const char*>(
-                            std::memchr(from, ',', static_cast<size_t>(e - from)));
-                        slot.bytes[j] += (comma ? comma : e) - from;
+                    // The value bytes of every eighth record are enough to size the texts.
+                    if ((slot.records & 7) != 1 || !comma) return true;
+                    ++slot.sampled;
+                    const char* more[9];
+                    const int found = FindCommas(comma + 1, e, more, 9);
+                    for (int j = 0; j <= found && j < 9; ++j) {
+                        const char* from = (j == 0 ? comma : more[j - 1]) + 1;
+                        slot.bytes[static_cast<size_t>(j)] += (j < found ? more[j] : e) - from;
                     }
                     return true;
                 });
@@ -506,6 +539,8 @@ CsvCount CountCsvFile(const QString& path) {
         }
     };
     std::string failure;
+    int64_t sampled = 0;
+    std::array<int64_t, 9> bytes{};
     auto done = [&](Slot& slot) {
         if (!slot.failure.empty()) {
             failure = slot.failure;
@@ -516,11 +551,18 @@ CsvCount CountCsvFile(const QString& path) {
             count.firstRecord = slot.first;
         }
         count.records += slot.records;
-        for (size_t j = 0; j < 9; ++j) count.valueBytes[j] += slot.bytes[j];
+        sampled += slot.sampled;
+        for (size_t j = 0; j < 9; ++j) bytes[j] += slot.bytes[j];
         return true;
     };
     RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, {});
     if (!failure.empty()) Fail(failure);
+    // Scaled from the sampled records, with a margin for what the samples missed.
+    for (size_t j = 0; j < 9 && sampled > 0; ++j)
+        count.valueBytes[j] =
+            static_cast<int64_t>(static_cast<double>(bytes[j]) / static_cast<double>(sampled) *
+                                 static_cast<double>(count.records) * 1.015) +
+            64;
     return count;
 }
 

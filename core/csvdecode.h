@@ -34,8 +34,8 @@ struct CsvCount {
     int64_t records = 0;
     bool found = false;       // a record line was seen
     std::string firstRecord;  // the first record line
-    // Bytes of value fields 1..9 over all record lines, so that the parse can size the texts
-    // at once.
+    // Bytes of value fields 1..9 over all record lines (estimated from a sample, with a
+    // margin), so that the parse can size the texts at once.
     std::array<int64_t, 9> valueBytes{};
 };
 // Counts the record lines of a file. Fails when the file cannot be opened or read.
