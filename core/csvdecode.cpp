@@ -93,9 +93,10 @@ class RangeFile {
     }
     int64_t Ranges() const { return (size_ + kRangeBytes - 1) / kRangeBytes; }
 
-    // The whole lines that begin in range i into out[0..size).
-    void Lines(int64_t i, Arena& arena, Span<char>& out, size_t& size) {
+    // The whole lines that begin in range i: out[begin..begin + size).
+    void Lines(int64_t i, Arena& arena, Span<char>& out, size_t& begin, size_t& size) {
         size = 0;
+        begin = 0;
         const int64_t at = i * kRangeBytes;
         if (at >= size_) return;
         // One byte before the range tells whether a line begins at its first byte.
@@ -103,7 +104,6 @@ class RangeFile {
         const size_t want = static_cast<size_t>(std::min(at + kRangeBytes, size_) - from);
         char* buf = out.Need(arena, want + (size_t{64} << 10), 0);
         size_t have = Read(from, buf, want);
-        size_t begin = 0;
         if (at > 0) {
             const void* nl = std::memchr(buf, '\n', have);
             if (!nl) return;  // the range lies inside one line
@@ -119,7 +119,6 @@ class RangeFile {
             const void* nl = std::memchr(buf + have, '\n', got);
             have += nl ? static_cast<size_t>(static_cast<const char*>(nl) - (buf + have)) + 1 : got;
         }
-        std::memmove(buf, buf + begin, have - begin);
         size = have - begin;
     }
 
@@ -383,7 +382,7 @@ struct PartParser {
 // thread in file order.
 struct Slot {
     Span<char> text;
-    size_t size = 0;
+    size_t begin = 0, size = 0;  // the range's lines in text
     PartResult result;
     // What the count takes from the range.
     int64_t records = 0;
@@ -512,8 +511,9 @@ CsvCount CountCsvFile(const QString& path) {
             // A task counts a few ranges one after the other in one buffer.
             const int64_t end = std::min(file.Ranges(), (i + 1) * kCountRanges);
             for (int64_t r = i * kCountRanges; r < end; ++r) {
-                file.Lines(r, arena, slot.text, slot.size);
-                ForEachLine(slot.text.p, slot.text.p + slot.size, [&](std::string_view line) {
+                file.Lines(r, arena, slot.text, slot.begin, slot.size);
+                const char* lines = slot.text.p + slot.begin;
+                ForEachLine(lines, lines + slot.size, [&](std::string_view line) {
                     if (line.empty() || line[0] == ';') return true;
                     const char* e = line.data() + line.size();
                     const char* comma =
@@ -586,9 +586,9 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         r.failed = false;
         r.failure.clear();
         try {
-            file.Lines(i, arena, slot.text, slot.size);
+            file.Lines(i, arena, slot.text, slot.begin, slot.size);
             PartParser p{start, v};
-            p.Run(std::string_view(slot.text.p, slot.size), arena, r);
+            p.Run(std::string_view(slot.text.p + slot.begin, slot.size), arena, r);
         } catch (const std::exception& e) {
             // Records before the failing one stay; this range ends the parse.
             r.failed = true;
