@@ -289,7 +289,8 @@ void fpSpread::SetArray(int col, int64_t firstRow, const TimeColumn& column) {
     model_->Put(col, std::move(s));
     // A date-time column is as wide as its longest text, so no time is cut short.
     const int width = view_->fontMetrics().horizontalAdvance(
-                          DateTimeText(MakeDateTime(2000, 12, 28, 12, 58, 58))) + 16;
+                          DateTimeText(MakeDateTime(2000, 12, 28, 12, 58, 58))) +
+                      16;
     view_->horizontalHeader()->resizeSection(col - 1, std::max(width, 140));
 }
 
