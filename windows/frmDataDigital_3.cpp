@@ -121,6 +121,7 @@ void frmDataDigital_3::Form_Load() {
         fpSpread1(i)->SetClip("\tTIME\tPV\tSP\tMV");
         fpSpread1(i)->SetReadOnly(true);
     }
+    Form_Resize();  // a window shown again keeps its frame's size: scale the design to it
 }
 
 void frmDataDigital_3::Form_Activate() {
