@@ -37,7 +37,9 @@ void CommonDialog::StopScript() {
     scripted = false;
     Answers().clear();
 }
-bool CommonDialog::Scripted() { return scripted; }
+bool CommonDialog::Scripted() {
+    return scripted;
+}
 
 QString QtFilter(const QString& vbFilter, QString* selected, int index) {
     const QStringList parts = vbFilter.split('|');
@@ -58,7 +60,7 @@ void CommonDialog::Chosen(const QString& path) {
     if (path.isEmpty() && CancelError) Fail("Cancel was selected.");
 }
 
-void CommonDialog::ShowOpen() {
+void CommonDialog::ShowFile(bool save) {
     if (scripted) {
         Shown().push_back(*this);
         Chosen(Next().fileName);
@@ -67,19 +69,15 @@ void CommonDialog::ShowOpen() {
     QString selected;
     const QString filter = QtFilter(Filter, &selected, FilterIndex);
     const QString start = FileName.isEmpty() ? InitDir : QDir(InitDir).filePath(FileName);
-    Chosen(QFileDialog::getOpenFileName(owner_, DialogTitle, start, filter, &selected));
+    Chosen(save ? QFileDialog::getSaveFileName(owner_, DialogTitle, start, filter, &selected)
+                : QFileDialog::getOpenFileName(owner_, DialogTitle, start, filter, &selected));
 }
 
+void CommonDialog::ShowOpen() {
+    ShowFile(false);
+}
 void CommonDialog::ShowSave() {
-    if (scripted) {
-        Shown().push_back(*this);
-        Chosen(Next().fileName);
-        return;
-    }
-    QString selected;
-    const QString filter = QtFilter(Filter, &selected, FilterIndex);
-    const QString start = FileName.isEmpty() ? InitDir : QDir(InitDir).filePath(FileName);
-    Chosen(QFileDialog::getSaveFileName(owner_, DialogTitle, start, filter, &selected));
+    ShowFile(true);
 }
 
 bool CommonDialog::ShowColor() {
@@ -112,7 +110,7 @@ bool CommonDialog::ShowPrinter() {
             Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
             Copies = printer.copyCount();
             PrintFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                       : QString();
+                                                                      : QString();
         } else {
             PrinterName.clear();
             PrintFile.clear();

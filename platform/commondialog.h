@@ -13,16 +13,16 @@ class QWidget;
 namespace tv {
 
 class CommonDialog {
-public:
+  public:
     explicit CommonDialog(QWidget* owner = nullptr) : owner_(owner) {}
 
     // Properties as the commands set them before showing the dialog.
     QString InitDir;
-    QString FileName;   // in: proposed name; out: the chosen path ("" after Cancel)
-    QString Filter;     // "Text|*.csv|All|*.*"
+    QString FileName;  // in: proposed name; out: the chosen path ("" after Cancel)
+    QString Filter;    // "Text|*.csv|All|*.*"
     int FilterIndex = 1;
     QString DialogTitle;
-    VbColor Color = 0;  // colour dialog: in and out
+    VbColor Color = 0;         // colour dialog: in and out
     bool CancelError = false;  // when set, Cancel fails with "Cancel was selected."
     QString PrinterName;       // printer dialog: out
     int Flags = 0;             // printer dialog: in (64 = the set-up form)
@@ -51,8 +51,9 @@ public:
     // What the shown dialogs were asked: their filters and initial folders.
     static std::deque<CommonDialog>& Shown();
 
-private:
+  private:
     void Chosen(const QString& path);
+    void ShowFile(bool save);
     QWidget* owner_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "captions.h"
 #include "fpspread.h"
+#include "mdichild.h"
 #include "modDefine.h"
 
 namespace tv {
@@ -39,12 +40,7 @@ frmDataDigital_1::frmDataDigital_1(int number, QMdiArea* area) : k_(number), are
             [this](int c, int64_t r, int c2, int64_t r2) { fpSpread1_RowsSelected(c, r, c2, r2); });
     resize(Twips(0, 0, 14500 - 120, 10155 - 400).size());
     layout_.RememberDesign({fpSpread1, frame1_, fpSpread2});
-    if (area_) {
-        sub_ = area_->addSubWindow(this);
-        sub_->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub_->installEventFilter(this);
-        sub_->hide();
-    }
+    sub_ = AddDataChild(area_, this);
 }
 
 void frmDataDigital_1::SetFrame1Caption(const QString& caption) {
@@ -60,10 +56,7 @@ void frmDataDigital_1::Load() {
 
 void frmDataDigital_1::Show() {
     Load();
-    if (sub_) {
-        sub_->show();
-        area_->setActiveSubWindow(sub_);
-    } else {
+    if (!ShowDataChild(area_, sub_)) {
         show();
     }
 }
@@ -80,7 +73,7 @@ void frmDataDigital_1::Unload() {
 }
 
 bool frmDataDigital_1::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == sub_ && e->type() == QEvent::Close) {
+    if (IsFrameClose(watched, e, sub_)) {
         Form_QueryUnload();
         e->ignore();
         return true;

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "fpspread.h"
+#include "mdichild.h"
 #include "modDefine.h"
 
 namespace tv {
@@ -49,11 +50,8 @@ frmDataDigital_3::frmDataDigital_3(QMdiArea* area) : area_(area) {
     EmptyGrids();
     resize(925, 640);
     layout_.RememberDesign(controls_);
-    if (area_) {
-        sub_ = area_->addSubWindow(this);
-        sub_->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub_->installEventFilter(this);
-        sub_->hide();
+    sub_ = AddDataChild(area_, this);
+    if (sub_) {
         connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
             if (s && s == sub_ && s->isVisible()) Form_Activate();
         });
@@ -80,10 +78,7 @@ void frmDataDigital_3::Load() {
 
 void frmDataDigital_3::Show() {
     Load();
-    if (sub_) {
-        sub_->show();
-        area_->setActiveSubWindow(sub_);
-    } else {
+    if (!ShowDataChild(area_, sub_)) {
         show();
         Form_Activate();
     }
@@ -98,7 +93,7 @@ void frmDataDigital_3::Unload() {
 }
 
 bool frmDataDigital_3::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == sub_ && e->type() == QEvent::Close) {
+    if (IsFrameClose(watched, e, sub_)) {
         Form_QueryUnload();
         e->ignore();
         return true;

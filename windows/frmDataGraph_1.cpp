@@ -10,6 +10,7 @@
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "fpspread.h"
+#include "mdichild.h"
 #include "modDefine.h"
 #include "modSub.h"
 
@@ -33,12 +34,7 @@ frmDataGraph_1::frmDataGraph_1(int number, QMdiArea* area) : k_(number), area_(a
     setObjectName(ClassName());
     setWindowTitle("그래프 보기");
     BuildControls();
-    if (area_) {
-        sub_ = area_->addSubWindow(this);
-        sub_->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub_->installEventFilter(this);
-        sub_->hide();
-    }
+    sub_ = AddDataChild(area_, this);
 }
 
 frmDataGraph_1::~frmDataGraph_1() = default;
@@ -224,10 +220,7 @@ void frmDataGraph_1::Load() {
 
 void frmDataGraph_1::Show() {
     Load();
-    if (sub_) {
-        sub_->show();
-        area_->setActiveSubWindow(sub_);
-    } else {
+    if (!ShowDataChild(area_, sub_)) {
         show();
         Form_Activate();
     }
@@ -249,7 +242,7 @@ bool frmDataGraph_1::event(QEvent* e) {
 }
 
 bool frmDataGraph_1::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == sub_ && e->type() == QEvent::Close) {
+    if (IsFrameClose(watched, e, sub_)) {
         // Closing unloads the window; the window object stays for its next load.
         Unload();
         sub_->hide();
