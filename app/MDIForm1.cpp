@@ -94,40 +94,39 @@ MainForm::~MainForm() {
     if (MDIForm1 == this) MDIForm1 = nullptr;
 }
 
+void MainForm::Keep(const QString& name, QAction* action) {
+    auto item = std::make_unique<MenuItem>(action, true);
+    items_[name] = item.get();
+    owned_.push_back(std::move(item));
+}
+
 QAction* MainForm::AddItem(QMenu* menu, const QString& name, const QString& designCaption,
                            bool enabled, bool checkable) {
     QAction* a = menu->addAction(designCaption);
     a->setObjectName(name);
     a->setCheckable(checkable);
-    auto item = std::make_unique<MenuItem>(a, true);
-    items_[name] = item.get();
-    owned_.push_back(std::move(item));
+    Keep(name, a);
     a->setEnabled(enabled);
     connect(a, &QAction::triggered, this, [this, name] { Run(name); });
     return a;
 }
 
 void MainForm::BuildMenus() {
-    auto top = [this](const QString& name, const QString& caption, bool enabled = true) {
-        QMenu* m = menuBar()->addMenu(caption);
+    // A menu of the menu bar (parent null) or a submenu, reached by name like an item.
+    auto menu = [this](QMenu* parent, const QString& name, const QString& caption, bool enabled) {
+        QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
         m->setObjectName(name);
         m->menuAction()->setObjectName(name);
-        auto item = std::make_unique<MenuItem>(m->menuAction(), true);
-        items_[name] = item.get();
-        owned_.push_back(std::move(item));
+        Keep(name, m->menuAction());
         m->menuAction()->setEnabled(enabled);
         menus_[name] = m;
         return m;
     };
-    auto sub = [this](QMenu* parent, const QString& name, const QString& caption, bool enabled) {
-        QMenu* m = parent->addMenu(caption);
-        m->setObjectName(name);
-        auto item = std::make_unique<MenuItem>(m->menuAction(), true);
-        items_[name] = item.get();
-        owned_.push_back(std::move(item));
-        m->menuAction()->setEnabled(enabled);
-        menus_[name] = m;
-        return m;
+    auto top = [&](const QString& name, const QString& caption, bool enabled = true) {
+        return menu(nullptr, name, caption, enabled);
+    };
+    auto sub = [&](QMenu* parent, const QString& name, const QString& caption, bool enabled) {
+        return menu(parent, name, caption, enabled);
     };
     QMenu* file = top("M_File", "파일");
     AddItem(file, "MF_Open", "열기");
@@ -178,9 +177,7 @@ void MainForm::BuildMenus() {
     // A top-level item with a command of its own.
     QAction* display = menuBar()->addAction("표시설정");
     display->setObjectName("M_DisplaySet");
-    auto item = std::make_unique<MenuItem>(display, true);
-    items_["M_DisplaySet"] = item.get();
-    owned_.push_back(std::move(item));
+    Keep("M_DisplaySet", display);
     display->setEnabled(false);
     connect(display, &QAction::triggered, this, [this] { Run("M_DisplaySet"); });
 
