@@ -77,7 +77,8 @@ void SetDigitalCaption(int n) {
     try {
         TableWindowFace* t = frmDigital(n);
         GraphWindowFace* g = frmObject(n);
-        if (!t || !t->IsLoaded() || !g) return;
+        // The merge table has no grids of this layout; only the tables of sets 1 and 2 do.
+        if (!t || !t->IsLoaded() || !g || !t->fpSpread1 || !t->fpSpread2) return;
         const LangTable& L = Lang;
         t->SetCaption(g->Caption());
         t->SetFrame1Caption(L.DigitalText(1));
