@@ -102,7 +102,7 @@ int16_t VbKeyCode(const QKeyEvent* e) {
 
 class DivisionTicker : public QCPAxisTicker {
   public:
-    explicit DivisionTicker(const CWAxis* axis) : axis_(axis) {}
+    DivisionTicker(const CWAxis* axis, const QCPAxis* qaxis) : axis_(axis), qaxis_(qaxis) {}
     void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
                   QVector<double>& ticks, QVector<double>* subTicks,
                   QVector<QString>* tickLabels) override {
@@ -127,11 +127,30 @@ class DivisionTicker : public QCPAxisTicker {
                     tickLabels->push_back(QString::number(r, 'f', decimals));
                 }
             }
+            ThinLabels(*tickLabels);
         }
     }
 
   private:
+    // Where the labels of a horizontal axis would overlap (many divisions on a narrow graph),
+    // only every n-th tick keeps its label; the ticks and the grid stay.
+    void ThinLabels(QVector<QString>& labels) const {
+        if (!qaxis_ || labels.size() < 3 || qaxis_->orientation() != Qt::Horizontal) return;
+        const QFontMetrics fm(qaxis_->tickLabelFont());
+        int widest = 0;
+        for (const QString& l : labels) widest = std::max(widest, fm.horizontalAdvance(l));
+        const double spacing =
+            static_cast<double>(qaxis_->axisRect()->width()) / (labels.size() - 1);
+        if (spacing <= 0) return;
+        const int every =
+            static_cast<int>(std::ceil((widest + fm.averageCharWidth() * 2) / spacing));
+        if (every <= 1) return;
+        for (int i = 0; i < labels.size(); ++i)
+            if (i % every != 0) labels[i].clear();
+    }
+
     const CWAxis* axis_;
+    const QCPAxis* qaxis_;
 };
 
 }  // namespace
@@ -594,7 +613,7 @@ void CWGraphImpl::Init() {
     for (size_t i = 0; i < 3; ++i) {
         axes[i].g_ = this;
         axes[i].index_ = static_cast<int>(i + 1);
-        qaxis[i]->setTicker(QSharedPointer<QCPAxisTicker>(new DivisionTicker(&axes[i])));
+        qaxis[i]->setTicker(QSharedPointer<QCPAxisTicker>(new DivisionTicker(&axes[i], qaxis[i])));
         axes[i].tickColor_ = axes[i].labelsColor_ = axes[i].captionColor_ = 0xFFFFFF;
     }
     axes[0].format_ = "mm/dd hh:nn:ss";
