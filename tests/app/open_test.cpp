@@ -8,6 +8,7 @@
 #include "cwslide.h"
 #include "frmDataGraph_1.h"
 #include "frmDataProcess.h"
+#include "test_files.h"
 #include "viewer_fixture.h"
 
 using namespace tv;
@@ -60,16 +61,9 @@ class OpenTest : public ViewerTest {
         ViewerTest::TearDown();
     }
     QString Write(const QString& name, const QByteArray& bytes) {
-        QFile f(Dir() + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return test::WriteFile(Dir() + name, bytes);
     }
-    QByteArray Read(const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
+    QByteArray Read(const QString& path) { return test::ReadFile(path); }
     // The open command with the file dialog answering path ("" = Cancel).
     void Open(const QString& path) {
         CommonDialog::Script({{path}});

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "frmDataProcess.h"
+#include "test_files.h"
 #include "viewer_fixture.h"
 
 using namespace tv;
@@ -13,17 +14,8 @@ using tv::test::ViewerTest;
 
 class ProcessTest : public ViewerTest {
   protected:
-    QString Write(const QByteArray& bytes) {
-        QFile f(Dir() + "old.csv");
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    }
-    QByteArray Read(const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
+    QString Write(const QByteArray& bytes) { return test::WriteFile(Dir() + "old.csv", bytes); }
+    QByteArray Read(const QString& path) { return test::ReadFile(path); }
     // The dialog for set 1's file, with the answer scripted.
     void Answer(int option, bool ok) {
         frmDataProcess::Script({{option, ok}});

@@ -4,6 +4,7 @@
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "frmDataGraph_1.h"
+#include "test_files.h"
 #include "viewer_fixture.h"
 
 using namespace tv;
@@ -12,10 +13,7 @@ using tv::test::ViewerTest;
 class TimeAxisTest : public ViewerTest {
   protected:
     QString Write(const QString& name, const QByteArray& bytes) {
-        QFile f(Dir() + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return test::WriteFile(Dir() + name, bytes);
     }
     static QByteArray Records(int n, int values, int step = 60) {
         QByteArray out;

@@ -9,21 +9,13 @@
 #include "modDefine.h"
 #include "modeltable.h"
 #include "settings.h"
+#include "test_files.h"
 
 using namespace tv;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 namespace {
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class FolderTest : public ::testing::Test {
   protected:
@@ -39,12 +31,12 @@ class FolderTest : public ::testing::Test {
 using SettingsTest = FolderTest;
 
 TEST_F(SettingsTest, ReadsNumbersWithRoundingCutsAndLanguage) {
-    WriteAll(AppPath + "SetGraphInfo.ini",
-             "[Line]\r\nPlots_Width=2.5\r\nY_Grid=3.5\r\nX_Grid=10\r\n"
-             "[Color]\r\nPlots_Color_1=1234567890\r\nPlots_Color_2=255\r\nTIME_Color=16777215\r\n"
-             "Min_PVZoom=-12.5\r\nMax_PVZooM=300.25\r\n"
-             "[Print_Set]\r\nPrint_Info_1=1\r\nPrint_Info_2=12345\r\n"
-             "[Language]\r\nLanguage=KORxyz\r\n");
+    WriteFile(AppPath + "SetGraphInfo.ini",
+              "[Line]\r\nPlots_Width=2.5\r\nY_Grid=3.5\r\nX_Grid=10\r\n"
+              "[Color]\r\nPlots_Color_1=1234567890\r\nPlots_Color_2=255\r\nTIME_Color=16777215\r\n"
+              "Min_PVZoom=-12.5\r\nMax_PVZooM=300.25\r\n"
+              "[Print_Set]\r\nPrint_Info_1=1\r\nPrint_Info_2=12345\r\n"
+              "[Language]\r\nLanguage=KORxyz\r\n");
     LoadGraphInfo();
     EXPECT_EQ(PlotWidth, 2);  // 2.5 rounds to the even neighbour
     EXPECT_EQ(YGridMode, 4);  // 3.5 too
@@ -60,9 +52,9 @@ TEST_F(SettingsTest, ReadsNumbersWithRoundingCutsAndLanguage) {
 }
 
 TEST_F(SettingsTest, ANumberTooLargeReadsAsZeroAndTheRestIsRead) {
-    WriteAll(AppPath + "SetGraphInfo.ini",
-             "[Line]\r\nPlots_Width=70000\r\nY_Grid=5\r\n[Color]\r\nPlots_Color_1=255\r\n"
-             "[Language]\r\nLanguage=ENG\r\n");
+    WriteFile(AppPath + "SetGraphInfo.ini",
+              "[Line]\r\nPlots_Width=70000\r\nY_Grid=5\r\n[Color]\r\nPlots_Color_1=255\r\n"
+              "[Language]\r\nLanguage=ENG\r\n");
     LoadGraphInfo();
     EXPECT_EQ(PlotWidth, 0);
     EXPECT_EQ(YGridMode, 5);
@@ -91,13 +83,13 @@ TEST_F(SettingsTest, NothingAtAllLeavesEmptyValues) {
 
 TEST_F(SettingsTest, SaveWritesColorSectionWithPointDecimalsWhateverTheLocale) {
     QLocale::setDefault(QLocale(QLocale::German));
-    WriteAll(AppPath + "SetGraphInfo.ini", "[Color]\r\nFrame_Color=3158064\r\n");
+    WriteFile(AppPath + "SetGraphInfo.ini", "[Color]\r\nFrame_Color=3158064\r\n");
     for (int k = 1; k <= 9; ++k) PlotColor(k) = k;
     YRange(0) = -2.5;
     YRange(1) = 12.5;
     SaveGraphInfo();
     QLocale::setDefault(QLocale::c());
-    const QByteArray text = ReadAll(AppPath + "SetGraphInfo.ini");
+    const QByteArray text = ReadFile(AppPath + "SetGraphInfo.ini");
     EXPECT_TRUE(text.contains("Max_PVZooM=12.5\r\n")) << text.constData();
     EXPECT_TRUE(text.contains("Min_PVZoom=-2.5\r\n"));
     EXPECT_TRUE(text.contains("X_Major=0\r\nY_Major=0\r\n"));
@@ -109,7 +101,7 @@ TEST_F(SettingsTest, SaveWritesColorSectionWithPointDecimalsWhateverTheLocale) {
 }
 
 TEST_F(SettingsTest, FractionWrittenWithACommaReadsBackAsItsWholePart) {
-    WriteAll(AppPath + "SetGraphInfo.ini", "[Color]\r\nMin_PVZoom=12,5\r\n");
+    WriteFile(AppPath + "SetGraphInfo.ini", "[Color]\r\nMin_PVZoom=12,5\r\n");
     LoadGraphInfo();
     EXPECT_DOUBLE_EQ(YRange(0), 12);
 }
@@ -118,10 +110,10 @@ using LanguageTest = FolderTest;
 
 TEST_F(LanguageTest, TextsEndAtTheFirstSlashAndAreCutAtTheBuffer) {
     const QByteArray longValue = QByteArray(109, 'x') + "/";  // its "/" is past byte 99
-    WriteAll(AppPath + "DataString-rUS.xml",
-             "[MDIForm]\r\n1=Open file/\r\n2=a/b/\r\n3=/\r\n4=no slash\r\n"
-             "[Graph]\r\n26=" +
-                 longValue + "\r\n[Dialog]\r\n2=Already running/\r\n");
+    WriteFile(AppPath + "DataString-rUS.xml",
+              "[MDIForm]\r\n1=Open file/\r\n2=a/b/\r\n3=/\r\n4=no slash\r\n"
+              "[Graph]\r\n26=" +
+                  longValue + "\r\n[Dialog]\r\n2=Already running/\r\n");
     LangCode = "ENG";
     LoadLanguage();
     EXPECT_EQ(Lang.MDIFormText(1), "Open file");
@@ -134,7 +126,7 @@ TEST_F(LanguageTest, TextsEndAtTheFirstSlashAndAreCutAtTheBuffer) {
 }
 
 TEST_F(LanguageTest, ACodeInSmallLettersEmptiesEveryText) {
-    WriteAll(AppPath + "DataString-rKR.xml", "[MDIForm]\r\n1=x/\r\n");
+    WriteFile(AppPath + "DataString-rKR.xml", "[MDIForm]\r\n1=x/\r\n");
     Lang.MDIFormText(1) = "old";
     LangCode = "kor";
     LoadLanguage();
@@ -173,7 +165,7 @@ TEST_F(LogTest, LineFormatAndAppending) {
         "\"File not foundin Project1.modFunc_Quv.FuncWriteExcelFile   20240301 08:05:09\"\r\n");
     WriteLog("one");
     WriteLog("two \"quoted\"");
-    const QList<QByteArray> lines = ReadAll(AppPath + "Tarvello.log").split('\n');
+    const QList<QByteArray> lines = ReadFile(AppPath + "Tarvello.log").split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("\"one  "));
     EXPECT_TRUE(lines[1].startsWith("\"two \"quoted\"  "));

@@ -8,24 +8,12 @@
 #include "datetime.h"
 #include "numtext.h"
 #include "profile.h"
+#include "test_files.h"
 #include "vbarray.h"
 
 using namespace tv;
-
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-}  // namespace
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 TEST(VbArrayTest, BoundsAreCheckedAndRedimDropsContents) {
     VbArray<int> a(1, 3);
@@ -117,7 +105,7 @@ class ProfileTest : public ::testing::Test {
 };
 
 TEST_F(ProfileTest, ReadsCaseInsensitivelyWithDefaultsAndBufferCuts) {
-    WriteAll(
+    WriteFile(
         File(),
         "[Color]\r\nMax_PVZooM=300\r\nPlots_Color_1 = 1234567890\r\n[line]\r\nplots_width=2\r\n");
     EXPECT_EQ(GetPrivateProfileString("Color", "Max_PVZoom", "", 10, File()), "300");
@@ -132,15 +120,15 @@ TEST_F(ProfileTest, ReadsCaseInsensitivelyWithDefaultsAndBufferCuts) {
 
 TEST_F(ProfileTest, WriteReplacesInPlaceAndKeepsTheRest) {
     const QByteArray before = "; comment\r\n[Color]\r\nA=1\r\nB=2\r\n\r\n[Line]\r\nC=3\r\n";
-    WriteAll(File(), before);
+    WriteFile(File(), before);
     ASSERT_TRUE(WritePrivateProfileString("color", "b", "20", File()));
-    EXPECT_EQ(ReadAll(File()), "; comment\r\n[Color]\r\nA=1\r\nb=20\r\n\r\n[Line]\r\nC=3\r\n");
+    EXPECT_EQ(ReadFile(File()), "; comment\r\n[Color]\r\nA=1\r\nb=20\r\n\r\n[Line]\r\nC=3\r\n");
     ASSERT_TRUE(WritePrivateProfileString("Color", "D", "4", File()));
-    EXPECT_EQ(ReadAll(File()),
+    EXPECT_EQ(ReadFile(File()),
               "; comment\r\n[Color]\r\nA=1\r\nb=20\r\nD=4\r\n\r\n[Line]\r\nC=3\r\n");
     ASSERT_TRUE(WritePrivateProfileString("New", "E", "5", File()));
-    EXPECT_TRUE(ReadAll(File()).endsWith("C=3\r\n[New]\r\nE=5\r\n"));
+    EXPECT_TRUE(ReadFile(File()).endsWith("C=3\r\n[New]\r\nE=5\r\n"));
     const QString fresh = dir.filePath("fresh.ini");
     ASSERT_TRUE(WritePrivateProfileString("Language", "Language", "ENG", fresh));
-    EXPECT_EQ(ReadAll(fresh), "[Language]\r\nLanguage=ENG\r\n");
+    EXPECT_EQ(ReadFile(fresh), "[Language]\r\nLanguage=ENG\r\n");
 }
