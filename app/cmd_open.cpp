@@ -343,6 +343,12 @@ void MF_Open_Click(MainForm& main) {
     } catch (const std::exception&) {
         // A file that cannot be opened or read ends the open silently.
     }
+    if (!w->IsLoaded()) {
+        // The user closed the window while the file loaded: it stays closed, nothing of the
+        // file drawn, and no command is enabled for it.
+        w->CWGraph1->ClearData();
+        return;
+    }
     if (outcome != Outcome::Read) {
         // The set goes on showing its previous file, under that file's name.
         try {

@@ -40,7 +40,7 @@ frmDataDigital_1::frmDataDigital_1(int number, QMdiArea* area) : k_(number), are
             [this](int c, int64_t r, int c2, int64_t r2) { fpSpread1_RowsSelected(c, r, c2, r2); });
     resize(Twips(0, 0, 14500 - 120, 10155 - 400).size());
     layout_.RememberDesign({fpSpread1, frame1_, fpSpread2});
-    sub_ = AddDataChild(area_, this);
+    sub_ = AddDataChild(area_, this, layout_.ReferencePixels());
 }
 
 void frmDataDigital_1::SetFrame1Caption(const QString& caption) {
@@ -52,6 +52,8 @@ void frmDataDigital_1::Load() {
     loaded_ = true;
     layout_.RestoreDesign();
     Form_Load();
+    // A frame shown again keeps its size, so no resize comes to scale the design geometry.
+    layout_.ResizeControls();
 }
 
 void frmDataDigital_1::Show() {

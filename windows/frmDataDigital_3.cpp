@@ -50,7 +50,7 @@ frmDataDigital_3::frmDataDigital_3(QMdiArea* area) : area_(area) {
     EmptyGrids();
     resize(925, 640);
     layout_.RememberDesign(controls_);
-    sub_ = AddDataChild(area_, this);
+    sub_ = AddDataChild(area_, this, layout_.ReferencePixels());
     if (sub_) {
         connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
             if (s && s == sub_ && s->isVisible()) Form_Activate();

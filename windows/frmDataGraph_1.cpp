@@ -34,7 +34,7 @@ frmDataGraph_1::frmDataGraph_1(int number, QMdiArea* area) : k_(number), area_(a
     setObjectName(ClassName());
     setWindowTitle("그래프 보기");
     BuildControls();
-    sub_ = AddDataChild(area_, this);
+    sub_ = AddDataChild(area_, this, layout_.ReferencePixels());
 }
 
 frmDataGraph_1::~frmDataGraph_1() = default;
@@ -215,6 +215,8 @@ void frmDataGraph_1::Load() {
     loaded_ = true;
     layout_.RestoreDesign();
     Form_Load();
+    // A frame shown again keeps its size, so no resize comes to scale the design geometry.
+    layout_.ResizeControls();
     inLoad_ = false;
 }
 
@@ -273,7 +275,11 @@ void frmDataGraph_1::Form_Load() {
             CWGraph1->Plots(i).SetLineColor(PlotColor(i));
             Label(i)->SetForeColor(PlotColor(i));
         }
-        for (int i = 1; i <= 9; ++i) LegendChecked(k_)(i) = true;
+        // Every load is a fresh set-up: a plot hidden through the legend before is shown again.
+        for (int i = 1; i <= 9; ++i) {
+            LegendChecked(k_)(i) = true;
+            CWGraph1->Plots(i).SetVisible(true);
+        }
         LegendChecked(k_)(10) = false;
         LegendChecked(k_)(11) = false;
         Label3(2)->SetCaption(QString::number(PlotWidth - 1));
@@ -311,6 +317,8 @@ void frmDataGraph_1::Form_Load() {
             CWGraph1->Axes(1).SetMajorDivisions(xDivisions[x]);
             CWGraph1->Axes(1).SetMinorGrid(false);
         }
+        // Last, so that a missing icon file costs the set-up nothing else.
+        for (int i = 1; i <= 9; ++i) LoadLegendIcon(Image1(i), "Checked.ico");
     } catch (const std::exception&) {
         // The load ends at the failing step; what was done stays.
     }

@@ -7,14 +7,17 @@
 
 namespace tv {
 
-// Adds the window to the area as a hidden child frame whose close the window's own event
-// filter receives. Without an area there is no frame.
-inline QMdiSubWindow* AddDataChild(QMdiArea* area, QWidget* window) {
+// Adds the window to the area as a hidden child frame of the given outer size, whose close the
+// window's own event filter receives. Without an area there is no frame.
+inline QMdiSubWindow* AddDataChild(QMdiArea* area, QWidget* window, QSize outer) {
     if (!area) return nullptr;
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->installEventFilter(window);
     sub->hide();
+    // A frame added hidden gets the area's minimal size, which a restore from maximised would
+    // return to: it starts at its design size instead.
+    sub->resize(outer);
     return sub;
 }
 

@@ -1,0 +1,147 @@
+// Window state across loads and frame changes: a graph window loaded again starts afresh, a
+// restored frame gets its design size, and closing or exiting leaves no window behind.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "cwgraph.h"
+#include "frmDataDigital_1.h"
+#include "frmDataGraph_1.h"
+#include "test_files.h"
+#include "viewer_fixture.h"
+
+using namespace tv;
+using tv::test::ViewerTest;
+
+class WindowStateTest : public ViewerTest {
+  protected:
+    // A QUL4300 file of n records, ten seconds apart.
+    QString Csv(const QString& name, int n = 50) {
+        QByteArray bytes = "; QUL4300\r\n;\r\n";
+        for (int r = 0; r < n; ++r) {
+            bytes += QDateTime(QDate(2024, 3, 5), QTime(10, 0))
+                         .addSecs(10 * r)
+                         .toString("yyyy-MM-dd hh:mm:ss")
+                         .toLatin1();
+            for (int v = 1; v <= 6; ++v) bytes += "," + QByteArray::number(v * 10 + r % 7);
+            bytes += "\r\n";
+        }
+        return test::WriteFile(Dir() + name, bytes);
+    }
+    void Open(const QString& path) {
+        CommonDialog::Script({{path}});
+        Main().Click("MF_Open");
+        QApplication::processEvents();
+    }
+    void Activate(int k) {
+        Main().MW_Dis_Click(k);
+        QApplication::processEvents();
+    }
+    frmDataGraph_1& G(int k) { return *Main().Graph(k); }
+    static QImage Picture(const VbLabel* image) { return image->pixmap().toImage(); }
+    static VbColor TextColor(const VbLabel* label) {
+        return FromQColor(label->palette().color(QPalette::WindowText));
+    }
+    // The graph's width as the proportional layout gives it for the window's frame.
+    int LaidOutGraphWidth(int k) {
+        const double rx = G(k).SubWindow()->width() * kTwipsPerPixel / 13995.0;
+        return static_cast<int>(std::lround(745 * rx));
+    }
+};
+
+TEST_F(WindowStateTest, AGraphWindowLoadedAgainStartsWithEveryPlotShown) {
+    Open(Csv("a.csv"));
+    G(1).Image1_Click(2);
+    ASSERT_FALSE(G(1).CWGraph1->Plots(2).Visible());
+    ASSERT_TRUE(G(1).SubWindow()->isMaximized());
+    G(1).SubWindow()->close();
+    QApplication::processEvents();
+
+    const QString b = Csv("b.csv");
+    Open(b);
+    ASSERT_EQ(FilePath(1), b);
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_TRUE(LegendChecked(1)(i)) << i;
+        EXPECT_TRUE(G(1).CWGraph1->Plots(i).Visible()) << i;
+    }
+    // Item 2 shows the tick of the items that were never switched off, in its plot colour.
+    EXPECT_EQ(Picture(G(1).Image1(2)), Picture(G(1).Image1(1)));
+    EXPECT_EQ(TextColor(G(1).Label(2)), PlotColor(2));
+    // The frame stayed maximised while closed: the controls are laid out for it all the same.
+    EXPECT_NEAR(G(1).CWGraph1->width(), LaidOutGraphWidth(1), 2);
+
+    G(1).Image1_Click(2);  // the first click switches the plot off
+    EXPECT_FALSE(G(1).CWGraph1->Plots(2).Visible());
+    EXPECT_FALSE(LegendChecked(1)(2));
+}
+
+TEST_F(WindowStateTest, RestoreGivesTheDesignSizeOrTheSizeTheUserGave) {
+    Open(Csv("a.csv"));
+    QMdiSubWindow* sub = G(1).SubWindow();
+    ASSERT_TRUE(sub->isMaximized());
+    sub->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(sub->size(), QSize(933, 667));
+    EXPECT_NEAR(G(1).CWGraph1->width(), LaidOutGraphWidth(1), 2);
+
+    sub->resize(700, 500);
+    // Restore, maximise and minimise in any order end at the size the user gave.
+    sub->showMaximized();
+    sub->showMinimized();
+    sub->showNormal();
+    sub->showMinimized();
+    sub->showMaximized();
+    sub->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(sub->size(), QSize(700, 500));
+    EXPECT_NEAR(G(1).CWGraph1->width(), LaidOutGraphWidth(1), 2);
+
+    Main().Toolbar_ButtonClick(8);  // the table window
+    QApplication::processEvents();
+    QMdiSubWindow* table = Main().Table(1)->SubWindow();
+    ASSERT_TRUE(table->isVisible());
+    table->showMaximized();
+    table->showNormal();
+    EXPECT_EQ(table->size(), QSize(967, 677));
+}
+
+TEST_F(WindowStateTest, ExitWithTwoFilesOpenUnloadsBothSets) {
+    Open(Csv("a.csv"));
+    Open(Csv("b.csv"));
+    ASSERT_TRUE(WinUsed(1) && WinUsed(2));
+    Main().Toolbar_ButtonClick(8);
+    QApplication::processEvents();
+    ASSERT_TRUE(frmDigital(2)->IsLoaded());
+    Main().Click("M_Exit");
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_FALSE(WinUsed(k)) << k;
+        EXPECT_TRUE(FilePath(k).isEmpty()) << k;
+        EXPECT_FALSE(frmObject(k)->IsLoaded()) << k;
+        EXPECT_FALSE(frmDigital(k)->IsLoaded()) << k;
+    }
+    EXPECT_FALSE(Main().Menu("M_View").Enabled());
+    EXPECT_FALSE(Main().ToolButton(2).Enabled());
+}
+
+TEST_F(WindowStateTest, AWindowClosedDuringItsLoadStaysClosedAndEmpty) {
+    // The user closes the window while its load lets window events run: the busy text is
+    // written then.
+    bool once = true;
+    QObject::connect(G(1).Label6, &VbLabel::Change, [&] {
+        if (!once) return;
+        once = false;
+        G(1).SubWindow()->close();
+    });
+    Open(Csv("a.csv"));
+    ASSERT_FALSE(once);
+    EXPECT_FALSE(G(1).SubWindow()->isVisible());
+    EXPECT_FALSE(WinUsed(1));
+    EXPECT_TRUE(FilePath(1).isEmpty());
+    EXPECT_FALSE(frmDigital(1)->IsLoaded());
+    for (int p = 1; p <= 9; ++p) EXPECT_EQ(G(1).CWGraph1->Plots(p).PointCount(), 0) << p;
+    // No window is in use: the file commands are off as after any last close.
+    for (const char* m : {"MF_FileInfo", "MF_Excel", "MF_Preview", "MF_SnippingTool", "MF_Print",
+                          "M_View", "M_TimeAxis"})
+        EXPECT_FALSE(Main().Menu(m).Enabled()) << m;
+    for (int b = 2; b <= 13; ++b) EXPECT_FALSE(Main().ToolButton(b).Enabled()) << b;
+}
