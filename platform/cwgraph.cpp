@@ -585,6 +585,7 @@ void CWGraphImpl::SyncOverlay() {
         line->end->setCoords(x, 1);
         line->setPen(QPen(ToQColor(c.color_), 1));
     }
+    const QRect area = plot->axisRect()->rect();
     for (size_t i = 0; i < annotations.size(); ++i) {
         const CWAnnotation& a = annotations[i];
         QCPItemText* t = texts[i];
@@ -592,6 +593,18 @@ void CWGraphImpl::SyncOverlay() {
         t->setText(a.caption_);
         t->setColor(ToQColor(a.color_));
         t->position->setCoords(a.x_, a.y_);
+        // The caption stands beside its cursor line, never across it, and turns to the other
+        // side of the line or below its point where the plot area would cut it off.
+        const QFontMetrics fm(t->font());
+        const QMargins pad = t->padding();
+        const int width = fm.horizontalAdvance(a.caption_) + pad.left() + pad.right();
+        const int height = fm.height() + pad.top() + pad.bottom();
+        const double px = plot->xAxis->coordToPixel(a.x_);
+        const double py = plot->yAxis->coordToPixel(a.y_);
+        const Qt::Alignment side =
+            px + width > area.right() && px - width >= area.left() ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment level = py - height < area.top() ? Qt::AlignTop : Qt::AlignBottom;
+        t->setPositionAlignment(side | level);
     }
 }
 
@@ -657,6 +670,7 @@ void CWGraphImpl::Init() {
         t->position->setAxes(plot->xAxis, plot->yAxis);
         t->position->setType(QCPItemPosition::ptPlotCoords);
         t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        t->setPadding(QMargins(5, 1, 5, 1));
         t->setVisible(false);
         texts[i] = t;
     }

@@ -73,6 +73,8 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
 
   private:
     void BuildControls();
+    // The legend's values and annotation 1 for the record the value cursor stands on.
+    void ReadOutValueCursor(double y);
     void ApplyStyleColors(bool dark);
 
     int k_;

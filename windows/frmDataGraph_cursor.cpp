@@ -51,11 +51,16 @@ void RangeUpdate(GraphWindowFace& w, int cursorIndex, double y) {
 
 }  // namespace
 
-void frmDataGraph_1::CWGraph1_CursorMoved(int cursorIndex, double, double y, bool) {
+void frmDataGraph_1::ReadOutValueCursor(double y) {
     if (k_ == kMergeSet) return;  // the channel-merge window's cursors move without read-out
+    ValueReadout(*this, k_, y);
+}
+
+void frmDataGraph_1::CWGraph1_CursorMoved(int cursorIndex, double, double y, bool) {
+    if (k_ == kMergeSet) return;
     try {
         if (CWGraph1->Cursors(1).Visible())
-            ValueReadout(*this, k_, y);
+            ReadOutValueCursor(y);
         else if (CWGraph1->Cursors(2).Visible())
             RangeUpdate(*this, cursorIndex, y);
     } catch (const std::exception&) {

@@ -102,6 +102,10 @@ void frmDataGraph_1::Image1_Click(int index) {
             LegendChecked(k_)(i) = !was;
         } else if (i == 10) {
             ValueCursorToolClick(*this);
+            // The values shown belong to the record whose time annotation 1 shows, not to the
+            // record read out last.
+            if (CWGraph1->Cursors(1).Visible())
+                ReadOutValueCursor(CWGraph1->Cursors(1).YPosition());
         } else {
             RangeToolClick(*this);
         }

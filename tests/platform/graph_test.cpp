@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "cwgraph.h"
@@ -172,6 +175,58 @@ TEST_F(Graph, PictureShowsTheAreaColour) {
     EXPECT_EQ(img.pixelColor(400, 250), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(2, 2), QColor(0, 255, 0));
     EXPECT_EQ(g.GraphFrameColor(), 0x00FF00);
+}
+
+TEST_F(Graph, AnnotationCaptionsStayWholeBesideTheirCursorLine) {
+    g.SetPlotAreaColor(0);
+    g.SetGraphFrameColor(0);
+    CWCursor& cursor = g.Cursors(1);
+    cursor.SetColor(0xFF0000);  // blue, as &HBBGGRR
+    cursor.SetVisible(true);
+    CWAnnotation& a = g.Annotations(1);
+    a.SetCaptionColor(0x00FFFF);  // yellow
+    a.SetCaption("  2024-03-05 10:00:00");
+    a.SetVisible(true);
+    // The caption's pixels and the column of the cursor line in the control's picture.
+    struct Ink {
+        int count = 0, left = INT_MAX, right = -1, line = -1;
+    };
+    auto ink = [&](double x, double y) {
+        cursor.SetXPosition(x);
+        a.SetCaptionPosition(x, y);
+        const QImage img = g.ControlImage();
+        Ink k;
+        int lineCount = 0;
+        for (int px = 0; px < img.width(); ++px) {
+            int blue = 0;
+            for (int py = 0; py < img.height(); ++py) {
+                const QColor c = img.pixelColor(px, py);
+                if (c.red() > 100 && c.green() > 100 && c.blue() < 100) {
+                    ++k.count;
+                    k.left = std::min(k.left, px);
+                    k.right = std::max(k.right, px);
+                }
+                blue += c.blue() > 200 && c.red() < 60;
+            }
+            if (blue > lineCount) {
+                lineCount = blue;
+                k.line = px;
+            }
+        }
+        return k;
+    };
+    const Ink middle = ink(500, 50);
+    ASSERT_GT(middle.count, 50);
+    EXPECT_GT(middle.left, middle.line + 1);
+    struct Case {
+        const char* where;
+        double x, y;
+    } cases[] = {{"right edge", 990, 50}, {"top", 500, 99}, {"top right", 995, 99.5}};
+    for (const Case& c : cases) {
+        const Ink k = ink(c.x, c.y);
+        EXPECT_GT(k.count, middle.count * 9 / 10) << c.where;  // not cut off by the plot area
+        EXPECT_TRUE(k.left > k.line + 1 || k.right < k.line - 1) << c.where;
+    }
 }
 
 TEST(Slide, ValueChangedAlsoWhenSet) {

@@ -123,6 +123,24 @@ TEST_F(CursorTest, ReadoutStopsAtAColumnThisLoadDidNotFill) {
     EXPECT_EQ(G().Annotations(1).Caption(), before);
 }
 
+TEST_F(CursorTest, TurningTheCursorOnReadsOutTheRecordItStandsOn) {
+    LoadRecords("QUL4300", "", 0, "/d/t.csv", 200, {1, 2, 3, 4, 5, 6}, Text);
+    ReadAt(20);  // a read-out far from where the cursor will stand
+    W().Image1_Click(10);
+    ASSERT_FALSE(G().Cursors(1).Visible());
+    // Zoomed in and scrolled on, the cursor comes on in the middle of the visible range.
+    G().Axes(1).SetMinMax(TimeOf(120), TimeOf(160));
+    W().Image1_Click(10);
+    ASSERT_TRUE(G().Cursors(1).Visible());
+    const int64_t r = G().Cursors(1).PointIndex();
+    ASSERT_EQ(r, 140);
+    EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(DataRec(1).Time(r)));
+    EXPECT_EQ(W().Label(1)->Caption(), Lang.GraphText(4) + " : v1_140");
+    EXPECT_EQ(W().Label(6)->Caption(), Lang.GraphText(10) + " : v6_140");
+    EXPECT_DOUBLE_EQ(G().Annotations(1).CaptionX(), TimeOf(140));
+    EXPECT_TRUE(G().Annotations(1).Visible());
+}
+
 TEST_F(CursorTest, RangeUpdateKeepsLabelsAndShadowsCurrent) {
     LoadRecords("QUL4300", "", 0, "/d/t.csv", 100, {1, 2, 3}, Text);
     W().Image1_Click(11);

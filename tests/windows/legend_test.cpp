@@ -65,8 +65,11 @@ TEST_F(LegendTest, TheTwoToolsExcludeEachOther) {
     EXPECT_FALSE(LegendChecked(1)(11));
     ASSERT_TRUE(G().Cursors(1).Visible());
     EXPECT_TRUE(LegendChecked(1)(10));
+    // The cursor comes on in the middle and rests on a record there; its read-out places the
+    // time beside it.
     const double centre = (TimeOf(1) + TimeOf(100)) / 2;
-    EXPECT_DOUBLE_EQ(G().Annotations(1).CaptionX(), centre);
+    EXPECT_NEAR(G().Cursors(1).XPosition(), centre, 5);
+    EXPECT_DOUBLE_EQ(G().Annotations(1).CaptionX(), G().Cursors(1).XPosition());
     const int64_t r = G().Cursors(1).PointIndex();
     EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(DataRec(1).Time(r)));
 
