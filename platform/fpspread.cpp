@@ -270,6 +270,7 @@ void fpSpread::SetMaxCols(int n) {
     if (n < 0) Fail("Invalid property value");
     model_->maxCols = n;
     model_->Reset();
+    FitColumns();
 }
 int fpSpread::MaxCols() const {
     return model_->maxCols;
@@ -287,11 +288,65 @@ void fpSpread::SetArray(int col, int64_t firstRow, const TimeColumn& column) {
     s.time = column.Store();
     s.firstRow = firstRow;
     model_->Put(col, std::move(s));
+    if (followFont_) {
+        FitColumns();
+        return;
+    }
     // A date-time column is as wide as its longest text, so no time is cut short.
     const int width = view_->fontMetrics().horizontalAdvance(
                           DateTimeText(MakeDateTime(2000, 12, 28, 12, 58, 58))) +
                       16;
     view_->horizontalHeader()->resizeSection(col - 1, std::max(width, 140));
+}
+
+void fpSpread::SetColumnsFollowFont(bool on) {
+    followFont_ = on;
+    FitColumns();
+}
+
+void fpSpread::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitColumns();
+}
+
+void fpSpread::FitColumns() {
+    if (!followFont_) return;
+    const QFontMetrics fm(font());
+    const int pad = fm.horizontalAdvance(QStringLiteral("00"));
+    view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
+    // Both designators, so that neither half of the day is cut short.
+    int timeWidth = 0;
+    for (int hour : {0, 12})
+        timeWidth = std::max(
+            timeWidth,
+            fm.horizontalAdvance(DateTimeText(MakeDateTime(2000, 12, 28, hour + 10, 58, 58))));
+    const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+    std::vector<int> widths;
+    std::vector<bool> isTime;
+    for (int c = 1; c <= model_->maxCols; ++c) {
+        auto src = model_->sources.find(c);
+        const bool time = src != model_->sources.end() && src->second.time;
+        const int head = fm.horizontalAdvance(GetText(c, 0));
+        widths.push_back(std::max(time ? timeWidth : numberWidth, head) + pad);
+        isTime.push_back(time);
+    }
+    // The width the columns leave in the grid goes to the value columns, so no part of the
+    // grid stays empty.
+    int spare = view_->viewport()->width();
+    for (int w : widths) spare -= w;
+    const auto shares = static_cast<int>(std::count(isTime.begin(), isTime.end(), false));
+    if (spare > 0 && shares > 0) {
+        int given = 0, seen = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (isTime[i]) continue;
+            ++seen;
+            const int share = spare * seen / shares - given;
+            widths[i] += share;
+            given += share;
+        }
+    }
+    for (size_t i = 0; i < widths.size(); ++i)
+        view_->horizontalHeader()->resizeSection(static_cast<int>(i), widths[i]);
 }
 
 void fpSpread::SetClip(const QString& clip) {
@@ -318,6 +373,7 @@ void fpSpread::SetClip(const QString& clip) {
     if (model_->maxRows > 0)
         emit model_->headerDataChanged(
             Qt::Vertical, 0, static_cast<int>(std::min<int64_t>(model_->maxRows, INT32_MAX)) - 1);
+    FitColumns();  // the heads may have changed
 }
 
 QString fpSpread::GetText(int col, int64_t row) const {
@@ -432,6 +488,9 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
         case QEvent::MouseButtonRelease:
             if (selectionDirty_) EmitBlock();
+            break;
+        case QEvent::Resize:
+            if (watched == view_->viewport()) FitColumns();
             break;
         default:
             break;

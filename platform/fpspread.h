@@ -49,6 +49,11 @@ class fpSpread : public QWidget {
     void SetReadOnly(bool on);
     bool ReadOnly() const;
 
+    // Column widths and row heights that follow the grid's font, as a window scaling its
+    // controls gives it: a date-time column as wide as its longest text, every other column as
+    // wide as its head or a number, and the width left over shared among those.
+    void SetColumnsFollowFont(bool on);
+
     // The table text of a date-time: "yyyy-MM-dd", blank, the regional AM/PM designator,
     // blank, the 12-hour hour without leading zero, ":mm:ss".
     static QString DateTimeText(DateTime t);
@@ -62,9 +67,12 @@ class fpSpread : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void EmitBlock();
+    void FitColumns();
+    bool followFont_ = false;
     QTableView* view_ = nullptr;
     SpreadModel* model_ = nullptr;
     int64_t row_ = 0;

@@ -33,6 +33,9 @@ frmDataDigital_1::frmDataDigital_1(int number, QMdiArea* area) : k_(number), are
     fpSpread2->setObjectName("fpSpread2");
     fpSpread2->setGeometry(Twips(240, 360, 3735, 4815));
     fpSpread2->SetMaxCols(2);
+    // The grids' fonts follow the window's height: their columns and rows follow the fonts.
+    fpSpread1->SetColumnsFollowFont(true);
+    fpSpread2->SetColumnsFollowFont(true);
     connect(fpSpread1, &fpSpread::KeyFilter, this, [this](int16_t& k) { fpSpread1_KeyFilter(k); });
     connect(fpSpread2, &fpSpread::KeyFilter, this, [this](int16_t& k) { fpSpread2_KeyFilter(k); });
     connect(fpSpread1, &fpSpread::NoOpEvent, this, [this] { fpSpread1_NoOpEvent(); });

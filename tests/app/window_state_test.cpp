@@ -1,9 +1,12 @@
 // Window state across loads and frame changes: a graph window loaded again starts afresh, a
 // restored frame gets its design size, and closing or exiting leaves no window behind.
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 
 #include "cwgraph.h"
+#include "fpspread.h"
 #include "frmDataDigital_1.h"
 #include "frmDataGraph_1.h"
 #include "test_files.h"
@@ -14,11 +17,11 @@ using tv::test::ViewerTest;
 
 class WindowStateTest : public ViewerTest {
   protected:
-    // A QUL4300 file of n records, ten seconds apart.
-    QString Csv(const QString& name, int n = 50) {
+    // A QUL4300 file of n records, ten seconds apart from the start.
+    QString Csv(const QString& name, int n = 50, QTime start = QTime(10, 0)) {
         QByteArray bytes = "; QUL4300\r\n;\r\n";
         for (int r = 0; r < n; ++r) {
-            bytes += QDateTime(QDate(2024, 3, 5), QTime(10, 0))
+            bytes += QDateTime(QDate(2024, 3, 5), start)
                          .addSecs(10 * r)
                          .toString("yyyy-MM-dd hh:mm:ss")
                          .toLatin1();
@@ -144,4 +147,37 @@ TEST_F(WindowStateTest, AWindowClosedDuringItsLoadStaysClosedAndEmpty) {
                           "M_View", "M_TimeAxis"})
         EXPECT_FALSE(Main().Menu(m).Enabled()) << m;
     for (int b = 2; b <= 13; ++b) EXPECT_FALSE(Main().ToolButton(b).Enabled()) << b;
+}
+
+TEST_F(WindowStateTest, TheTableShowsWholeTimesAndFillsItsGridAtEverySize) {
+    // Evening records: the afternoon designator and two-digit hours make the longest times.
+    Open(Csv("a.csv", 30, QTime(22, 58, 0)));
+    Main().Toolbar_ButtonClick(8);
+    QApplication::processEvents();
+    frmDataDigital_1& table = *Main().Table(1);
+    const fpSpread& grid = *table.fpSpread1;
+    const QTableView& view = *grid.View();
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        for (const bool maximised : {true, false}) {
+            Main().resize(size);
+            if (maximised)
+                table.SubWindow()->showMaximized();
+            else
+                table.SubWindow()->showNormal();
+            QApplication::processEvents();
+            const QString where = QString("%1x%2%3")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(maximised ? " maximised" : "");
+            const QFontMetrics fm(view.font());
+            int widest = 0;
+            for (int64_t r = 1; r <= grid.MaxRows(); ++r)
+                widest = std::max(widest, fm.horizontalAdvance(grid.GetText(1, r)));
+            EXPECT_GE(view.columnWidth(0), widest + 6) << where.toStdString();
+            int columns = 0;
+            for (int c = 0; c < grid.MaxCols(); ++c) columns += view.columnWidth(c);
+            EXPECT_GE(columns, view.viewport()->width()) << where.toStdString();
+            EXPECT_GE(view.rowHeight(0), fm.height()) << where.toStdString();
+        }
+    }
 }
