@@ -1,6 +1,8 @@
 // The time-axis commands: each reads the set's file again by its kind.
 #include <QFile>
+#include <QMdiSubWindow>
 
+#include "../../tools/sampleformat.h"
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "frmDataGraph_1.h"
@@ -32,6 +34,53 @@ class TimeAxisTest : public ViewerTest {
     }
     frmDataGraph_1& G() { return *Main().Graph(1); }
     CWAxis& X() { return G().CWGraph1->Axes(1); }
+
+    static QByteArray Bytes(const std::string& s) {
+        return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    }
+    // A LOG file of n records a minute apart with `values` values each.
+    static QByteArray Log(const std::string& model, const std::string& tag, int values, int n) {
+        std::string out = tvsamples::LogHeader(model, tag);
+        for (int r = 0; r < n; ++r) {
+            double v[9];
+            for (int j = 0; j < values; ++j) v[j] = 20 + j + r % 5;
+            tvsamples::AppendLogRecord(out, 60 * r, v, values);
+        }
+        return Bytes(out);
+    }
+    static QByteArray Dat(const std::string& model, int n) {
+        tvsamples::DatSetup s;
+        s.model = model;
+        s.dateWord = tvsamples::DatDateWord(2024, 8, 5);
+        s.timeWord = tvsamples::DatTimeWord(13, 45, 30);
+        s.interval = 30;
+        s.channel[0] = s.channel[1] = {1000, 0, 1};
+        std::string out = tvsamples::DatHeader(s);
+        for (int r = 0; r < n; ++r)
+            tvsamples::AppendDatRecord(out, {9000, 0, 9000, 9000, 0}, {9000, 0, 9000, 9000, 0});
+        return Bytes(out);
+    }
+    // The plots drawn inside the time axis's range, each told by a picture of it alone.
+    std::vector<int> PlotsInRange() {
+        CWGraph& g = *G().CWGraph1;
+        std::vector<int> drawn;
+        for (int p = 1; p <= 9; ++p) {
+            for (int q = 1; q <= 9; ++q) g.Plots(q).SetVisible(q == p);
+            g.Plots(p).SetLineColor(0x00FF00);
+            const QImage img = g.ControlImage();
+            int ink = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) ink += img.pixelColor(x, y) == Qt::green;
+            if (ink > 20) drawn.push_back(p);
+            g.Plots(p).SetLineColor(PlotColor(p));
+        }
+        for (int q = 1; q <= 9; ++q) g.Plots(q).SetVisible(true);
+        return drawn;
+    }
+    void CloseSet1() {
+        G().SubWindow()->close();
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(TimeAxisTest, RelativeThenAbsolute) {
@@ -81,4 +130,47 @@ TEST_F(TimeAxisTest, OneRecordAndNoRecord) {
     Write("one.csv", "; QUL4200\r\n; CH1\r\n");
     Main().Click("MT_RelaTime");
     EXPECT_EQ(G().Label3(0)->Caption(), "1");
+}
+
+TEST_F(TimeAxisTest, RelativeTimesGoToThePlotsOfTheModel) {
+    const QByteArray nine = Records(30, 9), three = Records(30, 3);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<int> plots;
+    } cases[] = {
+        {"all.csv", "; QUL4500\r\n;\r\n" + nine, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"tagged.csv", "; QUL4500\r\n; CH2\r\n" + three, {1, 2, 3}},
+        // The four-value variant draws its fourth value, kept as MV2, as plot 4.
+        {"20240805134530_R7.log", Log("QUL4100-R7", "", 4, 30), {1, 2, 3, 4}},
+        {"QUL220.DAT", Dat("QUL220", 30), {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        Open(Write(c.name, c.bytes));
+        ASSERT_EQ(RecCount(1), 30) << c.name;
+        Main().Click("MT_RelaTime");
+        ASSERT_EQ(G().Label3(0)->Caption(), "0") << c.name;
+        EXPECT_EQ(PlotsInRange(), c.plots) << c.name;
+        CloseSet1();
+    }
+}
+
+TEST_F(TimeAxisTest, EachKindIsReadAgainWithItsReader) {
+    // Each file shrinks on disk; only the reader of its kind reads the new count.
+    const QString dat = Write("old.DAT", Dat("QUL210", 20));
+    Open(dat);
+    ASSERT_EQ(RecCount(1), 20);
+    Write("old.DAT", Dat("QUL210", 7));
+    Main().Click("MT_RelaTime");
+    EXPECT_EQ(RecCount(1), 7);
+    EXPECT_EQ(TotalSpan(1), 6 * 30);
+    CloseSet1();
+
+    // Any ending but the text and DAT ones is a LOG file.
+    Open(Write("20240805134530_x.log", Log("QUL4300", "", 6, 20)));
+    ASSERT_EQ(RecCount(1), 20);
+    FilePath(1) = Write("20240805134530_x.bak", Log("QUL4300", "", 6, 9));
+    Main().Click("MT_RelaTime");
+    EXPECT_EQ(RecCount(1), 9);
+    EXPECT_EQ(TotalSpan(1), 8 * 60);
 }
