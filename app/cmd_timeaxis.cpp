@@ -88,6 +88,11 @@ void SwitchTimeAxis(const char* from, const char* to, const char* pattern,
         CursorToolOff(k);
         RangeToolOff(k);
         ReadSetFileAgain(k);
+        if (!w->IsLoaded()) {
+            // Closed while the file was read: nothing of it stays drawn in the closed window.
+            w->CWGraph1->ClearData();
+            return;
+        }
         w->CWGraph1->Axes(1).SetFormatString(pattern);
         const ScrollRange range = axis(k, *w);
         CWSlide& s = *w->CWSlide7;

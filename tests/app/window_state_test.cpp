@@ -181,3 +181,47 @@ TEST_F(WindowStateTest, TheTableShowsWholeTimesAndFillsItsGridAtEverySize) {
         }
     }
 }
+
+TEST_F(WindowStateTest, AWindowClosedDuringATimeAxisSwitchStaysClosedAndEmpty) {
+    Open(Csv("a.csv"));
+    Open(Csv("b.csv"));  // window 2 keeps the window menu reachable
+    Activate(1);
+    bool once = true;
+    QObject::connect(G(1).Label6, &VbLabel::Change, [&] {
+        if (!once) return;
+        once = false;
+        G(1).SubWindow()->close();
+    });
+    Main().Click("MT_RelaTime");
+    ASSERT_FALSE(once);
+    EXPECT_FALSE(G(1).SubWindow()->isVisible());
+    for (int p = 1; p <= 9; ++p) EXPECT_EQ(G(1).CWGraph1->Plots(p).PointCount(), 0) << p;
+    // Shown again through the window menu, it holds nothing of the file.
+    Activate(1);
+    EXPECT_TRUE(G(1).SubWindow()->isVisible());
+    for (int p = 1; p <= 9; ++p) EXPECT_EQ(G(1).CWGraph1->Plots(p).PointCount(), 0) << p;
+    EXPECT_EQ(G(1).Label3(0)->Caption(), "1");
+}
+
+TEST_F(WindowStateTest, AFileRemovedOrReplacedWhileItsWindowIsOpen) {
+    const QString a = Csv("a.csv", 40);
+    Open(a);
+    QFile::remove(a);
+    // Read again for the switch, the file is gone: the set stays in absolute time.
+    Main().Click("MT_RelaTime");
+    EXPECT_EQ(G(1).Label3(0)->Caption(), "1");
+    EXPECT_EQ(FilePath(1), a);
+    Main().Toolbar_ButtonClick(8);
+    QApplication::processEvents();
+    EXPECT_TRUE(frmDigital(1)->IsLoaded());
+
+    // Replaced by bytes that are no data file, then by a shorter file of the same model.
+    test::WriteFile(a, QByteArray(300, '\x01'));
+    Main().Click("MT_RelaTime");
+    EXPECT_EQ(G(1).Label3(0)->Caption(), "1");
+    Csv("a.csv", 12);
+    Main().Click("MT_RelaTime");
+    EXPECT_EQ(G(1).Label3(0)->Caption(), "0");
+    EXPECT_EQ(RecCount(1), 12);
+    EXPECT_EQ(TotalSpan(1), 110);
+}
