@@ -29,12 +29,12 @@ class ProportionalLayout {
     void ResizeControls();
 
     float DesignWidth() const { return designWidth_; }
+    float DesignHeight() const { return designHeight_; }
     // The reference outer size in pixels.
     QSize ReferencePixels() const {
         return QSize(static_cast<int>(referenceWidth_ / kTwipsPerPixel + 0.5f),
                      static_cast<int>(referenceHeight_ / kTwipsPerPixel + 0.5f));
     }
-    float DesignHeight() const { return designHeight_; }
 
   private:
     struct Geometry {

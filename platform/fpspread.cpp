@@ -281,6 +281,7 @@ void fpSpread::SetArray(int col, int64_t firstRow, const TextColumn& column) {
     s.text = column.Store();
     s.firstRow = firstRow;
     model_->Put(col, std::move(s));
+    FitColumns();
 }
 
 void fpSpread::SetArray(int col, int64_t firstRow, const TimeColumn& column) {
