@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -87,7 +88,19 @@ MainForm::MainForm() {
     BuildToolBar();
     panel1_ = new QLabel("Tarvello(Ver 25.10.02)", this);
     statusBar()->addWidget(panel1_);
-    resize(1280, 860);
+    resize(StartSize());
+}
+
+// The design size, but never more than the screen offers: on a 1280 x 800 screen the status bar
+// would otherwise sit below its edge. The frame's own title bar is not known before the window
+// manager maps it, so some room is left for it.
+QSize MainForm::StartSize() const {
+    const QSize design(1280, 860);
+    const QScreen* s = screen();
+    if (!s) return design;
+    constexpr int kFrameAllowance = 40;
+    const QSize room = s->availableGeometry().size() - QSize(0, kFrameAllowance);
+    return design.boundedTo(room);
 }
 
 MainForm::~MainForm() {

@@ -56,6 +56,7 @@ class MainForm : public QMainWindow, public MainWindowFace {
     QAction* AddItem(QMenu* menu, const QString& name, const QString& designCaption,
                      bool enabled = true, bool checkable = false);
     void BuildMenus();
+    QSize StartSize() const;
     void Keep(const QString& name, QAction* action);  // reachable through Menu(name)
     void BuildToolBar();
     void Run(const QString& name);

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTableView>
 
 #include "cwgraph.h"
@@ -224,4 +225,11 @@ TEST_F(WindowStateTest, AFileRemovedOrReplacedWhileItsWindowIsOpen) {
     EXPECT_EQ(G(1).Label3(0)->Caption(), "0");
     EXPECT_EQ(RecCount(1), 12);
     EXPECT_EQ(TotalSpan(1), 110);
+}
+
+TEST_F(WindowStateTest, TheMainWindowStartsWithinItsScreen) {
+    const QSize room = Main().screen()->availableGeometry().size();
+    EXPECT_LE(Main().height(), room.height());
+    EXPECT_LE(Main().width(), room.width());
+    EXPECT_EQ(Main().width(), std::min(1280, room.width()));
 }
