@@ -16,6 +16,7 @@
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "datreader.h"
+#include "fileaccess.h"
 #include "fpspread.h"
 #include "frmDataProcess.h"
 #include "logreader.h"
@@ -37,9 +38,7 @@ QString MenuName(int k) {
 // dropped); only the head of a long line is kept. Fails at the end of the file.
 class HeaderLines {
   public:
-    explicit HeaderLines(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::ReadOnly)) Fail("File not found");
-    }
+    explicit HeaderLines(const QString& path) : file_(path) { OpenForReading(file_); }
     QString Next() {
         if (file_.atEnd()) Fail("Input past end of file");
         QByteArray line;
@@ -177,7 +176,7 @@ void OpenLog(int k, GraphWindowFace& w) {
     QString modelField, channelField;
     {
         QFile file(FilePath(k));
-        if (!file.open(QIODevice::ReadOnly)) Fail("File not found");
+        OpenForReading(file);
         const QByteArray head = file.read(2 * kField);
         modelField = HeaderField(head.left(kField));
         channelField = HeaderField(head.mid(kField, kField));

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "codepage.h"
+#include "fileaccess.h"
 #include "modDefine.h"
 #include "msgbox.h"
 
@@ -180,7 +181,7 @@ bool RewriteWithModelLine(const QString& path, const QString& modelLine, QString
         return false;
     };
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
+    if (QString why; !TryOpenForReading(in, &why)) return failed(why);
     const QByteArray old = in.readAll();
     const bool readOk = in.error() == QFileDevice::NoError;
     const QString readError = in.errorString();

@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "error.h"
+#include "fileaccess.h"
 #include "numtext.h"
+#include "regularfile.h"
 
 namespace tv {
 
@@ -37,11 +39,11 @@ ByteSource ByteSource::Memory(std::string_view bytes) {
 ByteSource ByteSource::File(const QString& path) {
     ByteSource s;
     s.fd_ = std::make_shared<Fd>();
-    s.fd_->fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (s.fd_->fd < 0) Fail(errno == ENOENT ? "File not found" : "Permission denied");
+    int error = 0;
+    s.fd_->fd = OpenRegularFile(QFile::encodeName(path).constData(), O_RDONLY, &error);
+    if (s.fd_->fd < 0) Fail(OpenFailureText(error));
     struct stat st {};
     if (::fstat(s.fd_->fd, &st) != 0) Fail("Device I/O error");
-    if (S_ISDIR(st.st_mode)) Fail("Path/File access error");
     s.size_ = static_cast<size_t>(st.st_size);
     return s;
 }

@@ -15,6 +15,7 @@
 #include "bigalloc.h"
 #include "codepage.h"
 #include "error.h"
+#include "fileaccess.h"
 #include "numtext.h"
 #include "workers.h"
 
@@ -88,7 +89,7 @@ struct Span {
 class RangeFile {
   public:
     explicit RangeFile(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("File not found");
+        OpenForReading(file_, QIODevice::Unbuffered);
         size_ = file_.size();
     }
     int64_t Ranges() const { return (size_ + kRangeBytes - 1) / kRangeBytes; }

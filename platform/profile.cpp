@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "fileaccess.h"
 
 namespace tv {
 namespace {
@@ -70,7 +71,7 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
     const int room = bufferSize - 1;
     auto cut = [room](const QByteArray& v) { return FromSystemBytes(CutToBytes(v, room)); };
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return cut(ToSystemBytes(defaultValue));
+    if (!TryOpenForReading(f, nullptr)) return cut(ToSystemBytes(defaultValue));
     const QByteArray data = f.readAll();
     const QByteArray wantSection = ToSystemBytes(section);
     const QByteArray wantKey = ToSystemBytes(key);
@@ -97,7 +98,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     {
         QFile f(file);
         if (f.exists()) {
-            if (!f.open(QIODevice::ReadOnly)) return false;
+            if (!TryOpenForReading(f, nullptr)) return false;
             data = f.readAll();
         }
     }

@@ -9,31 +9,31 @@
 #include <utility>
 #include <vector>
 
+#include "regularfile.h"
 #include "split_error.h"
 
 namespace ostrand {
 
 void FailOnFile(int error_number, const std::string& path) {
-    const std::string description = std::string(std::strerror(error_number)) + ": '" + path + "'";
+    const std::string reason = error_number == tv::kNotRegularFile
+                                   ? std::string("not a regular file")
+                                   : std::string(std::strerror(error_number));
+    const std::string description = reason + ": '" + path + "'";
     const bool refused = error_number == EACCES || error_number == EPERM;
     throw SplitError(refused ? SplitError::Kind::AccessRefused : SplitError::Kind::Other,
                      description);
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) FailOnFile(errno, path);
+    int error = 0;
+    fd_ = tv::OpenRegularFile(path.c_str(), O_RDONLY, &error);
+    if (fd_ < 0) FailOnFile(error, path);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const int err = errno;
         ::close(fd_);
         fd_ = -1;
         FailOnFile(err, path);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        FailOnFile(EISDIR, path);
     }
     size_ = static_cast<uint64_t>(st.st_size);
     device_ = st.st_dev;
@@ -67,8 +67,9 @@ bool InputFile::IsSameFile(int other_fd) const {
 OutputFile OutputFile::Create(const std::string& path, const InputFile& input) {
     // Opened without truncation first: a piece name that leads to the input (a link) must not
     // empty it.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) FailOnFile(errno, path);
+    int error = 0;
+    const int fd = tv::OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT, &error);
+    if (fd < 0) FailOnFile(error, path);
     OutputFile out(path, fd);
     if (input.IsSameFile(fd)) {
         ::close(out.fd_);
@@ -84,8 +85,9 @@ OutputFile OutputFile::Create(const std::string& path, const InputFile& input) {
 }
 
 OutputFile OutputFile::Append(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) FailOnFile(errno, path);
+    int error = 0;
+    const int fd = tv::OpenRegularFile(path.c_str(), O_WRONLY | O_APPEND, &error);
+    if (fd < 0) FailOnFile(error, path);
     return OutputFile(path, fd);
 }
 

@@ -15,6 +15,7 @@
 #include "csvreader.h"
 #include "cwgraph.h"
 #include "cwslide.h"
+#include "fileaccess.h"
 #include "fpspread.h"
 #include "frmDataDigital_3.h"
 #include "modDefine.h"
@@ -35,7 +36,7 @@ QRect Twips(int left, int top, int width, int height) {
 class LineReader {
   public:
     explicit LineReader(const QString& path) : file_(path), buffer_(size_t{1} << 20) {
-        if (!file_.open(QIODevice::ReadOnly)) Fail("File not found");
+        OpenForReading(file_);
     }
 
     bool Next(std::string_view& line) {

@@ -8,6 +8,7 @@
 #include "fpspread.h"
 #include "frmDataDigital_3.h"
 #include "frmDataGraph_3.h"
+#include "special_files.h"
 #include "viewer_fixture.h"
 
 using namespace tv;
@@ -254,6 +255,19 @@ TEST_F(MergeTest, AFileTheScanCannotReadIsReportedAndTheCombineGoesOn) {
     EXPECT_EQ(Points(4), 6);
     EXPECT_EQ(Points(7), 3);
     EXPECT_EQ(TimeFirst(3), At(3));
+}
+
+TEST_F(MergeTest, AChannelFileThatIsAFifoIsReportedWithoutWaiting) {
+    const QString f1 = Channel("A.csv", "QUL4200", 0, 6, 10);
+    const QString f2 = Channel("B.csv", "QUL4200", 0, 6, 20);
+    const test::FifoRelease fifo((Dir() + "C.csv").toStdString());
+    Main().Click("Tool_Merge");
+    Combine(f1, f2, QString::fromStdString(fifo.path()));
+    EXPECT_FALSE(fifo.Fired());
+    // The scan's report (the model check follows, the file giving no model).
+    ASSERT_FALSE(RecordedMsgBoxes().empty());
+    EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.MDIFormText(14));
+    EXPECT_EQ(RecordedMsgBoxes()[0].title, "Error");
 }
 
 TEST_F(MergeTest, LegendAndZoomAreTheGraphWindowsForSetThree) {

@@ -1,5 +1,7 @@
 // The open command: choice of the set, header rules by file kind, the old-format dialog,
 // and what an open that reads nothing leaves.
+#include <unistd.h>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -8,6 +10,7 @@
 #include "cwslide.h"
 #include "frmDataGraph_1.h"
 #include "frmDataProcess.h"
+#include "special_files.h"
 #include "test_files.h"
 #include "viewer_fixture.h"
 
@@ -207,6 +210,12 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
     const QString oldPath = Write("old.csv", oldFormat);
     QByteArray binary = LogFile("QUL4100", "", 6, 3);
     const QString vanished = Dir() + "gone.csv";
+    // No files at all: a FIFO would block the open until a writer came, a device's line 1
+    // never ends.
+    const test::FifoRelease fifoCsv((Dir() + "fifo.csv").toStdString());
+    const test::FifoRelease fifoLog((Dir() + "20240305100000 fifo.LOG").toStdString());
+    const QString zero = Dir() + "zero.csv";
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
     struct Case {
         QString path;
         bool message;
@@ -220,6 +229,9 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         {Write("one.csv", "; QUL4100"), false},             // no line 2
         {Write("20240305100000.log", "QUL4100 without bracket"), false},
         {vanished, false},  // gone since the dialog
+        {QString::fromStdString(fifoCsv.path()), false},
+        {QString::fromStdString(fifoLog.path()), false},
+        {zero, false},
     };
     frmDataProcess::Script({{2, false}});
     for (const Case& c : cases) {
@@ -241,6 +253,8 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         EXPECT_EQ(ItemsShown(1), 3);
         EXPECT_EQ(RecCount(1), 40);
     }
+    EXPECT_FALSE(fifoCsv.Fired());
+    EXPECT_FALSE(fifoLog.Fired());
     EXPECT_EQ(frmDataProcess::TimesShown(), 1);
     EXPECT_FALSE(ProcessOK);
     EXPECT_EQ(Read(oldPath), oldFormat);  // Cancel leaves the file byte for byte
@@ -251,6 +265,16 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
     Open(fine);
     EXPECT_EQ(FilePath(1), fine);
     EXPECT_EQ(RecCount(1), 12);
+}
+
+TEST_F(OpenTest, ADatNameOnAFifoEndsWithTheReadersMessageWithoutWaiting) {
+    const test::FifoRelease fifo((Dir() + "fifo.DAT").toStdString());
+    Open(QString::fromStdString(fifo.path()));
+    EXPECT_FALSE(fifo.Fired());
+    ASSERT_EQ(RecordedMsgBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMsgBoxes()[0].text, "해당 파일은 데이타가 없거나 데이타 오류입니다.");
+    EXPECT_EQ(RecordedMsgBoxes()[0].title, "파일 확인");
+    EXPECT_EQ(RecCount(1), 0);
 }
 
 TEST_F(OpenTest, AFirstOpenThatFailsLeavesAnEmptySet) {

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -10,6 +11,8 @@
 #include "cwslide.h"
 #include "frmDataDigital_1.h"
 #include "frmDataGraph_1.h"
+#include "settings.h"
+#include "special_files.h"
 #include "viewer_fixture.h"
 
 using namespace tv;
@@ -305,4 +308,30 @@ TEST_F(ViewCommandTest, SplitterButtonStartsTheProgramBesideTheViewer) {
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll().trimmed(), "0");  // no arguments
     EXPECT_TRUE(RecordedMsgBoxes().empty());
+}
+
+TEST_F(ViewCommandTest, ALanguageFileOrSettingsFileThatIsNoFileGivesEmptyTextsAndDefaults) {
+    // A FIFO as the language file: every text is read as missing, without waiting on it.
+    const QString english = Dir() + "DataString-rUS.xml";
+    ASSERT_TRUE(QFile::remove(english));
+    const test::FifoRelease fifo(english.toStdString());
+    Main().Click("MV_Language_ENG");
+    EXPECT_FALSE(fifo.Fired());
+    EXPECT_TRUE(fifo.Intact());
+    EXPECT_EQ(LangCode, "ENG");
+    EXPECT_EQ(Lang.MDIFormText(1), "");
+    EXPECT_EQ(Main().Menu("M_File").Caption(), "");
+
+    // A folder as the settings file: read as missing, written never, left as it is.
+    const QString settings = Dir() + "SetGraphInfo.ini";
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_TRUE(QDir().mkdir(settings));
+    LoadGraphInfo();
+    EXPECT_EQ(PlotWidth, 0);
+    EXPECT_EQ(LangCode, "");
+    const QStringList before = QDir(Dir()).entryList(QDir::AllEntries | QDir::System);
+    Main().Click("MVL_Thick");
+    Main().Click("MV_Language_KOR");
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::AllEntries | QDir::System), before);
+    EXPECT_TRUE(QDir(settings).isEmpty());
 }

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "codepage.h"
 #include "datetime.h"
 #include "numtext.h"
 #include "profile.h"
+#include "special_files.h"
 #include "test_files.h"
 #include "vbarray.h"
 
@@ -131,4 +133,22 @@ TEST_F(ProfileTest, WriteReplacesInPlaceAndKeepsTheRest) {
     const QString fresh = dir.filePath("fresh.ini");
     ASSERT_TRUE(WritePrivateProfileString("Language", "Language", "ENG", fresh));
     EXPECT_EQ(ReadFile(fresh), "[Language]\r\nLanguage=ENG\r\n");
+}
+
+TEST_F(ProfileTest, FilesThatAreNoFilesReadAsMissingAndAreNotWritten) {
+    // A FIFO would block the open until a writer came; a folder cannot be read.
+    const test::FifoRelease fifo(dir.filePath("fifo.ini").toStdString());
+    const QString folder = dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& file : {QString::fromStdString(fifo.path()), folder}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(GetPrivateProfileString("Language", "Language", "d", 10, file), "d");
+        EXPECT_FALSE(WritePrivateProfileString("Language", "Language", "ENG", file));
+    }
+    EXPECT_FALSE(fifo.Fired());
+    EXPECT_TRUE(fifo.Intact());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
+        2);
 }

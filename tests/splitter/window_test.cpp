@@ -10,6 +10,7 @@
 
 #include "CSVSplitterApp.h"
 #include "dialogs.h"
+#include "special_files.h"
 #include "split_fixture.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -90,11 +91,13 @@ TEST_F(SplitterWindow, StartChecksInOrder) {
         const char* says;
     };
     const std::string ok = dir.path();
+    WriteBytes(dir / "file", "a file, not a folder");
     const std::vector<Row> rows = {
         {"", "", "1", "", "CSV 파일을 선택해주세요."},
         {" ", "", "1", "", "유효한 저장 폴더를 선택해주세요."},
         {"x.csv", "  ", "1", "20000", "유효한 저장 폴더를 선택해주세요."},
         {"x.csv", dir / "missing", "1", "20000", "유효한 저장 폴더를 선택해주세요."},
+        {"x.csv", dir / "file", "1", "20000", "유효한 저장 폴더를 선택해주세요."},
         {"x.csv", ok, "1", "", "올바른 숫자를 입력해주세요."},
         {"x.csv", "  " + ok + " ", "1", "10,000", "올바른 숫자를 입력해주세요."},
         {"x.csv", ok, "1", "1e4", "올바른 숫자를 입력해주세요."},
@@ -189,6 +192,36 @@ TEST_F(SplitterWindow, ProcessingFailuresAreShown) {
     const RecordedBox box = OnlyBox();
     EXPECT_EQ(box.title, U("오류"));
     EXPECT_EQ(box.text, U("관리자 권한으로 실행하여 주십시오."));
+}
+
+TEST_F(SplitterWindow, InputsAndPiecesThatAreNoFilesAreRefusedWithoutWaiting) {
+    // A FIFO would block the open until its other end came; a device's bytes never end.
+    ScratchDir dir;
+    const std::string data = kHeader + Lines(Rows("2024-03-01 08:15:00", 10001));
+    const tv::test::FifoRelease input(dir / "fifo.csv");
+    const std::string zero = dir / "zero.csv";
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    for (const std::string& path : {input.path(), zero}) {
+        window.process_file(QString::fromStdString(path), QString::fromStdString(dir.path()), "1",
+                            10000);
+        EXPECT_EQ(OnlyBox().text, U("파일 처리 중 오류가 발생했습니다: not a regular file: '") +
+                                      QString::fromStdString(path) + "'");
+    }
+    EXPECT_FALSE(input.Fired());
+
+    // A FIFO under the name of the first piece: refused, kept, and no piece stays.
+    ScratchDir out;
+    const std::string source = dir / "data.csv";
+    WriteBytes(source, data);
+    const tv::test::FifoRelease piece(out / "data_split1.csv");
+    window.process_file(QString::fromStdString(source), QString::fromStdString(out.path()), "1",
+                        10000);
+    EXPECT_EQ(OnlyBox().text, U("파일 처리 중 오류가 발생했습니다: not a regular file: '") +
+                                  QString::fromStdString(piece.path()) + "'");
+    EXPECT_FALSE(piece.Fired());
+    EXPECT_TRUE(piece.Intact());
+    EXPECT_EQ(Names(out.path()), std::vector<std::string>{"data_split1.csv"});
+    EXPECT_EQ(ReadBytes(source), data);
 }
 
 }  // namespace

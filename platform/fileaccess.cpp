@@ -1,0 +1,45 @@
+#include "fileaccess.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "error.h"
+#include "regularfile.h"
+
+namespace tv {
+
+std::string OpenFailureText(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "File not found";
+        case EACCES:
+        case EPERM:
+            return "Permission denied";
+        case EMFILE:
+        case ENFILE:
+            return "Too many files";
+        default:  // a folder, a FIFO, a device
+            return "Path/File access error";
+    }
+}
+
+bool TryOpenForReading(QFile& file, QString* why, QIODevice::OpenMode extra) {
+    int error = 0;
+    const int fd =
+        OpenRegularFile(QFile::encodeName(file.fileName()).constData(), O_RDONLY, &error);
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle))
+        return true;
+    if (fd >= 0) ::close(fd);  // a refused descriptor stays ours
+    if (why) *why = QString::fromStdString(OpenFailureText(fd >= 0 ? EINVAL : error));
+    return false;
+}
+
+void OpenForReading(QFile& file, QIODevice::OpenMode extra) {
+    QString why;
+    if (!TryOpenForReading(file, &why, extra)) Fail(why.toStdString());
+}
+
+}  // namespace tv

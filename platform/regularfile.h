@@ -1,0 +1,19 @@
+#pragma once
+// Opening a file chosen by name without waiting on it. A FIFO blocks open(2) until a writer
+// comes and a device's bytes never end, so only regular files are opened. Plain POSIX: the
+// splitter uses it too.
+#include <sys/types.h>
+
+namespace tv {
+
+// The error of a path that names something other than a regular file or a folder (a FIFO,
+// a device, a socket).
+inline constexpr int kNotRegularFile = -1;
+
+// Opens path with flags (O_RDONLY, or O_WRONLY with O_CREAT and the like) and close-on-exec;
+// the open itself never blocks, later reads and writes do. Returns the descriptor, or -1 with
+// *error set: the errno of the failed call, EISDIR for a folder, kNotRegularFile for anything
+// else that is not a regular file.
+int OpenRegularFile(const char* path, int flags, int* error, mode_t mode = 0666) noexcept;
+
+}  // namespace tv
