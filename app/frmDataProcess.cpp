@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -205,15 +204,8 @@ bool RewriteWithModelLine(const QString& path, const QString& modelLine, QString
         start = end + 1;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    if (file.write(out) != out.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(why);
-    }
-    if (!file.commit()) return failed(file.errorString());
-    return true;
+    QString why;
+    return SaveWhole(path, out, &why) || failed(why);
 }
 
 }  // namespace tv

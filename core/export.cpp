@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -12,6 +13,7 @@
 #include "binaryfile.h"
 #include "codepage.h"
 #include "datetext.h"
+#include "fileaccess.h"
 #include "log.h"
 #include "logreader.h"
 #include "modDefine.h"
@@ -56,35 +58,37 @@ bool WriteRecords(int64_t count, const ExportSink& sink, Format format) {
     return true;
 }
 
-// The export target: refused when it is the source file itself, else created anew.
+// The export target: refused when it is the source file itself or no file at all (a device, a
+// FIFO). The export goes to a temporary file beside it that takes the target's name only when
+// complete, so a failed export leaves no partial file and an older one of that name as it was.
 class TargetFile {
   public:
     TargetFile(const QString& source, const QString& target) : file_(target) {
-        if (SameFile(source, target)) Fail("The export target is the source file");
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail("Path/File access error");
+        struct stat st {};
+        const bool exists = ::stat(QFile::encodeName(target).constData(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode)) Fail("Path/File access error");
+        if (exists && SameFile(source, st)) Fail("The export target is the source file");
+        if (!file_.open(QIODevice::WriteOnly)) Fail("Path/File access error");
     }
     // Whatever the file still buffers must reach the disk, or the export failed.
     void Finish() {
-        if (!file_.flush()) Fail("Device I/O error");
+        if (!CommitWhole(file_)) Fail("Device I/O error");
     }
     ExportSink Sink() {
         return [this](std::string_view text) {
-            if (file_.write(text.data(), static_cast<qint64>(text.size())) !=
-                static_cast<qint64>(text.size()))
+            if (!WriteAll(file_, text.data(), static_cast<qint64>(text.size())))
                 Fail("Device I/O error");
         };
     }
 
   private:
-    static bool SameFile(const QString& a, const QString& b) {
-        if (a.isEmpty() || b.isEmpty()) return false;
-        struct stat sa {
-        }, sb{};
-        if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
-        if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    static bool SameFile(const QString& source, const struct stat& target) {
+        struct stat st {};
+        if (source.isEmpty() || ::stat(QFile::encodeName(source).constData(), &st) != 0)
+            return false;
+        return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
     }
-    QFile file_;
+    QSaveFile file_;
 };
 
 }  // namespace

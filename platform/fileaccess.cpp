@@ -42,4 +42,35 @@ void OpenForReading(QFile& file, QIODevice::OpenMode extra) {
     if (!TryOpenForReading(file, &why, extra)) Fail(why.toStdString());
 }
 
+bool WriteAll(QIODevice& device, const char* data, qint64 size) {
+    while (size > 0) {
+        const qint64 n = device.write(data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool CommitWhole(QSaveFile& file, QString* why) {
+    // A flush that wrote part of the buffer does not say why it stopped; the next one does.
+    if (!file.flush() && !file.flush()) {
+        if (why) *why = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (file.commit()) return true;
+    if (why) *why = file.errorString();
+    return false;
+}
+
+bool SaveWhole(const QString& path, const QByteArray& bytes, QString* why) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && WriteAll(file, bytes.constData(), bytes.size()))
+        return CommitWhole(file, why);
+    if (why) *why = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
 }  // namespace tv

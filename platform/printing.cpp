@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "error.h"
+#include "fileaccess.h"
 
 namespace tv {
 namespace {
@@ -155,7 +156,7 @@ void PictureBox::SavePicture(const QString& path) const {
     if (path.isEmpty()) Fail("Bad file name or number");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) Fail("Path/File access error");
-    if (!Image().save(&file, "BMP") || !file.commit()) Fail("Path/File access error");
+    if (!Image().save(&file, "BMP") || !CommitWhole(file)) Fail("Path/File access error");
 }
 
 QStringList InstalledPrinters() {

@@ -1,7 +1,6 @@
 #include "profile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <string_view>
 #include <vector>
 
@@ -146,13 +145,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         if (!out.isEmpty() && !out.endsWith('\n')) out += "\r\n";
         out += "[" + wantSection + "]\r\n" + entry + "\r\n";
     }
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(out) != out.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return SaveWhole(file, out);
 }
 
 }  // namespace tv

@@ -1,9 +1,12 @@
 // The capture: the graph with its three information lines saved as a bitmap and opened, and
 // the ways it ends without a file.
 #include <QDir>
+#include <QFileInfo>
 
 #include "cmd_print.h"
 #include "print_fixture.h"
+#include "special_files.h"
+#include "test_files.h"
 
 using namespace tv;
 using tv::test::PrintFixture;
@@ -83,6 +86,7 @@ TEST_F(CaptureTest, NoFileAndNothingOpenedWithoutAWritableName) {
     } cases[] = {
         {"cancelled", ""},
         {"folder missing", Dir() + "no/such/folder/shot.bmp"},
+        {"folder a file", test::WriteFile(Dir() + "file", "a file") + "/shot.bmp"},
     };
     const QStringList before = QDir(Dir()).entryList(QDir::Files);
     for (const Case& c : cases) {
@@ -91,6 +95,25 @@ TEST_F(CaptureTest, NoFileAndNothingOpenedWithoutAWritableName) {
         EXPECT_TRUE(opened.empty()) << c.why;
     }
     EXPECT_TRUE(RecordedMsgBoxes().empty());
+}
+
+TEST_F(CaptureTest, APictureThatCannotBeWrittenWholeLeavesAnOlderOne) {
+    OpenSample();
+    Capture(Dir() + "first.bmp");
+    const qint64 size = QFileInfo(Dir() + "first.bmp").size();
+    ASSERT_GT(size, 4096);
+    const QByteArray older = "an older picture";
+    const QString path = test::WriteFile(Dir() + "older.bmp", older);
+    const QStringList before = QDir(Dir()).entryList(QDir::Files);
+    opened.clear();
+    {
+        // Just short of the picture, as a disk that fills up at its last bytes.
+        const test::FileSizeLimit limit(static_cast<rlim_t>(size - 100));
+        Capture(path);
+    }
+    EXPECT_EQ(test::ReadFile(path), older);
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::Files), before);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(CaptureTest, NameWithoutExtensionAndCaptureDuringPreview) {

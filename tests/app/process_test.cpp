@@ -1,11 +1,11 @@
 // The old-format dialog and its rewrite of the file.
-#include <sys/resource.h>
-
 #include <QFile>
 #include <QRadioButton>
-#include <csignal>
+#include <cerrno>
+#include <cstring>
 
 #include "frmDataProcess.h"
+#include "special_files.h"
 #include "test_files.h"
 #include "viewer_fixture.h"
 
@@ -59,25 +59,24 @@ TEST_F(ProcessTest, CancelLeavesTheFileByteForByte) {
 
 TEST_F(ProcessTest, ARewriteThatCannotFinishLeavesTheFileWhole) {
     // The new content is longer than the old; a file-size limit just above the old size
-    // makes the write fail part-way, as a full disk would.
-    QByteArray old;
-    for (int i = 0; i < 2000; ++i) old += "2024-01-01 00:00:00,1.5,2.5,3.5\r\n";
-    FilePath(1) = Write(old);
-    frmNo = 1;
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = static_cast<rlim_t>(old.size() + 4);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    QString error;
-    const bool done = RewriteWithModelLine(FilePath(1), "; QUL4100", &error);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(done);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(Read(FilePath(1)), old);
-    EXPECT_EQ(QDir(Dir()).entryList({"old.csv*"}, QDir::Files).size(), 1);  // no leftover
+    // makes the write fail part-way, as a full disk would: in the last few bytes, or in the
+    // bytes still buffered when the file is put in place.
+    for (const int lines : {2000, 20}) {
+        QByteArray old;
+        for (int i = 0; i < lines; ++i) old += "2024-01-01 00:00:00,1.5,2.5,3.5\r\n";
+        FilePath(1) = Write(old);
+        frmNo = 1;
+        QString error;
+        bool done;
+        {
+            const test::FileSizeLimit limit(static_cast<rlim_t>(old.size() + 4));
+            done = RewriteWithModelLine(FilePath(1), "; QUL4100", &error);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));  // the reason, said
+        EXPECT_EQ(Read(FilePath(1)), old);
+        EXPECT_EQ(QDir(Dir()).entryList({"old.csv*"}, QDir::Files).size(), 1);  // no leftover
+    }
 
     // Through the dialog: OK on a file that is gone reports, closes, and says False.
     QFile::remove(FilePath(1));

@@ -15,6 +15,8 @@
 #include "datreader.h"
 #include "modDefine.h"
 #include "modeltable.h"
+#include "special_files.h"
+#include "test_files.h"
 
 using namespace tv;
 
@@ -188,11 +190,11 @@ TEST_F(ExportTest, FailuresLogAndWriteNothingBeyondTheTarget) {
     FuncWriteExcelFile(source, dir.filePath("no/such/folder.csv"));
     EXPECT_EQ(Lines(LogFile()).size(), 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // source, DATA.LOG, log
-    // A disk that is full: the lines cannot be written, which is a failure too.
+    // A device is no export target (a full disk is the next test).
     if (QFile::exists("/dev/full")) {
         FuncWriteExcelFile(source, "/dev/full");
         EXPECT_EQ(Lines(LogFile()).size(), 4);
-        EXPECT_TRUE(LogFile().contains("Device I/O error"));
+        EXPECT_TRUE(Lines(LogFile()).back().startsWith("\"Path/File access error"));
     }
 
     // A file without a whole record exports its header and title lines only.
@@ -200,6 +202,36 @@ TEST_F(ExportTest, FailuresLogAndWriteNothingBeyondTheTarget) {
     FuncWriteExcelFile(source, target);
     EXPECT_EQ(Lines(ReadAll(target)).size(), 3);
     EXPECT_EQ(Lines(LogFile()).size(), QFile::exists("/dev/full") ? 4 : 3);
+}
+
+TEST_F(ExportTest, AFailedExportLeavesNoPartOfItAndAnOlderFileAsItWas) {
+    // A file-size limit fails the writes part-way, as a full disk does.
+    std::vector<int32_t> offsets(4000);
+    for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = static_cast<int32_t>(60 * i);
+    UseLog("QUL4400", "", LogBytes("QUL4400", "", 9, offsets));
+    const QByteArray older = "an older export\r\n";
+    const QString kept = dir.filePath("kept.csv");
+    test::WriteFile(kept, older);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    for (const QString& to : {target, kept}) {
+        const test::FileSizeLimit limit(100000);
+        FuncWriteExcelFile(source, to);
+    }
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(ReadAll(kept), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList(before) << "Tarvello.log");
+    EXPECT_EQ(Lines(LogFile()).size(), 2);
+
+    // A FIFO under the target's name is refused at once, and stays.
+    const test::FifoRelease fifo(dir.filePath("fifo.csv").toStdString());
+    FuncWriteExcelFile(source, QString::fromStdString(fifo.path()));
+    EXPECT_FALSE(fifo.Fired());
+    EXPECT_TRUE(fifo.Intact());
+    EXPECT_EQ(Lines(LogFile()).size(), 3);
+
+    // Without the limit the export is whole and takes the name.
+    FuncWriteExcelFile(source, kept);
+    EXPECT_EQ(Lines(ReadAll(kept)).size(), 3 + 4000);
 }
 
 TEST_F(ExportTest, MemoryExportWritesTheLoadedTexts) {

@@ -152,3 +152,16 @@ TEST_F(ProfileTest, FilesThatAreNoFilesReadAsMissingAndAreNotWritten) {
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
         2);
 }
+
+TEST_F(ProfileTest, AWriteThatCannotFinishLeavesTheFileAsItWas) {
+    // A file-size limit below the new content fails the write as a full disk does; the file
+    // is small enough for all of it to wait in the buffer until it is put in place.
+    const QByteArray before = "[Color]\r\nA=1\r\n";
+    WriteFile(File(), before);
+    {
+        const test::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 2));
+        EXPECT_FALSE(WritePrivateProfileString("Color", "B", "2000", File()));
+    }
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
