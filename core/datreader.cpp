@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "binaryview.h"
@@ -143,7 +144,11 @@ DatLoad DecodeDat(const ByteSource& source) {
         load.error = "The file holds no whole record";
         return load;
     }
-    load.count = static_cast<int32_t>(count);  // 2^31 records would make a 64 GB file
+    if (count > std::numeric_limits<int32_t>::max()) {
+        load.error = "Overflow";
+        return load;
+    }
+    load.count = static_cast<int32_t>(count);
 
     const DatHeader& h = load.header;
     auto timeOf = [&](int64_t r) { return h.start + r * h.interval; };
