@@ -33,6 +33,8 @@ namespace {
 constexpr int64_t kRangeBytes = int64_t{128} << 10;  // one range of the file
 constexpr int64_t kCountRanges = 8;                  // ranges of one task of the count
 constexpr int kFieldChars = 19;
+// The splitter refuses such lines too; the reader takes no more of one than this.
+constexpr size_t kLongestLine = kLongestCsvLine;
 
 // Memory for the ranges on their way through the workers: huge pages in a few chunks, kept
 // from load to load and handed out anew at each. On virtual machines every small page costs
@@ -94,12 +96,13 @@ class RangeFile {
     }
     int64_t Ranges() const { return (size_ + kRangeBytes - 1) / kRangeBytes; }
 
-    // The whole lines that begin in range i: out[begin..begin + size).
-    void Lines(int64_t i, Arena& arena, Span<char>& out, size_t& begin, size_t& size) {
+    // The whole lines that begin in range i: out[begin..begin + size). False when the last of
+    // them is longer than kLongestLine: it is left out, and only so much of it is read.
+    bool Lines(int64_t i, Arena& arena, Span<char>& out, size_t& begin, size_t& size) {
         size = 0;
         begin = 0;
         const int64_t at = i * kRangeBytes;
-        if (at >= size_) return;
+        if (at >= size_) return true;
         // One byte before the range tells whether a line begins at its first byte.
         const int64_t from = at > 0 ? at - 1 : 0;
         const size_t want = static_cast<size_t>(std::min(at + kRangeBytes, size_) - from);
@@ -107,20 +110,30 @@ class RangeFile {
         size_t have = Read(from, buf, want);
         if (at > 0) {
             const void* nl = std::memchr(buf, '\n', have);
-            if (!nl) return;  // the range lies inside one line
+            if (!nl) return true;  // the range lies inside one line
             begin = static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1;
         }
-        if (begin >= have) return;
-        // The last line runs on to its end beyond the range.
-        while (buf[have - 1] != '\n' && from + static_cast<int64_t>(have) < size_) {
-            const size_t more = std::max<size_t>(have / 2, size_t{64} << 10);
+        if (begin >= have || buf[have - 1] == '\n') {
+            size = have - begin;
+            return true;
+        }
+        // The last line runs on beyond the range, to its end or to the longest a line may be.
+        const void* nl = memrchr(buf + begin, '\n', have - begin);
+        const size_t last =
+            nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1 : begin;
+        while (buf[have - 1] != '\n' && from + static_cast<int64_t>(have) < size_ &&
+               have - last <= kLongestLine) {
+            const size_t more = std::min(std::max<size_t>(have / 2, size_t{64} << 10),
+                                         kLongestLine + 1 - (have - last));
             buf = out.Need(arena, std::max(out.cap, have + more), have);
             const size_t got = Read(from + static_cast<int64_t>(have), buf + have, more);
             if (got == 0) break;
-            const void* nl = std::memchr(buf + have, '\n', got);
-            have += nl ? static_cast<size_t>(static_cast<const char*>(nl) - (buf + have)) + 1 : got;
+            const void* end = std::memchr(buf + have, '\n', got);
+            have +=
+                end ? static_cast<size_t>(static_cast<const char*>(end) - (buf + have)) + 1 : got;
         }
-        size = have - begin;
+        size = (have - last > kLongestLine ? last : have) - begin;
+        return have - last <= kLongestLine;
     }
 
   private:
@@ -390,6 +403,7 @@ struct Slot {
     std::string first;
     std::array<int64_t, 9> bytes{};
     int64_t sampled = 0;
+    bool longLine = false;  // the count ends at a line longer than a line may be
     std::string failure;
     std::atomic<bool> ready{false};
 };
@@ -507,12 +521,13 @@ CsvCount CountCsvFile(const QString& path) {
         slot.sampled = 0;
         slot.first.clear();
         slot.bytes = {};
+        slot.longLine = false;
         slot.failure.clear();
         try {
             // A task counts a few ranges one after the other in one buffer.
             const int64_t end = std::min(file.Ranges(), (i + 1) * kCountRanges);
-            for (int64_t r = i * kCountRanges; r < end; ++r) {
-                file.Lines(r, arena, slot.text, slot.begin, slot.size);
+            for (int64_t r = i * kCountRanges; r < end && !slot.longLine; ++r) {
+                slot.longLine = !file.Lines(r, arena, slot.text, slot.begin, slot.size);
                 const char* lines = slot.text.p + slot.begin;
                 ForEachLine(lines, lines + slot.size, [&](std::string_view line) {
                     if (line.empty() || line[0] == ';') return true;
@@ -554,7 +569,7 @@ CsvCount CountCsvFile(const QString& path) {
         count.records += slot.records;
         sampled += slot.sampled;
         for (size_t j = 0; j < 9; ++j) bytes[j] += slot.bytes[j];
-        return true;
+        return !slot.longLine;
     };
     RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, {});
     if (!failure.empty()) Fail(failure);
@@ -587,9 +602,11 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         r.failed = false;
         r.failure.clear();
         try {
-            file.Lines(i, arena, slot.text, slot.begin, slot.size);
+            const bool whole = file.Lines(i, arena, slot.text, slot.begin, slot.size);
             PartParser p{start, v};
             p.Run(std::string_view(slot.text.p + slot.begin, slot.size), arena, r);
+            // A line too long to be data ends the parse as a bad record does.
+            if (!whole && !r.failed) PartParser::Stop(r, r.records, "Out of string space");
         } catch (const std::exception& e) {
             // Records before the failing one stay; this range ends the parse.
             r.failed = true;

@@ -38,7 +38,11 @@ struct CsvCount {
     // margin), so that the parse can size the texts at once.
     std::array<int64_t, 9> valueBytes{};
 };
-// Counts the record lines of a file. Fails when the file cannot be opened or read.
+// A line longer than this, its end included, is no data line: count and parse end at it.
+inline constexpr size_t kLongestCsvLine = size_t{16} << 20;
+
+// Counts the record lines of a file, up to a line longer than kLongestCsvLine. Fails when the
+// file cannot be opened (or is no regular file) or read.
 CsvCount CountCsvFile(const QString& path);
 
 struct CsvParseOut {
@@ -55,7 +59,8 @@ struct CsvParse {
 // Reads up to maxRecords records into the columns, in file order: Time = the record's time,
 // which must lie within the 32-bit seconds range from the start time; value fields 1..v as
 // text as they stand. Ends at the first record that fails (time field not a date, seconds
-// out of range, too few value fields) or at a read failure; what was stored before stays.
+// out of range, too few value fields), at a line longer than kLongestCsvLine or at a read
+// failure; what was stored before stays.
 // yield is called on the calling thread between blocks. Fails only when the file cannot be
 // opened.
 // textBytes: the value bytes per slot expected (from the count), to size the texts at once.

@@ -227,6 +227,37 @@ TEST_F(CsvLoad, LongLinesBetweenRecords) {
     EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 10, 0, 3));
 }
 
+TEST_F(CsvLoad, ALineTooLongToBeDataEndsTheLoadAsABadRecordDoes) {
+    // Lines up to the limit are read whole; one longer is not read whole (the memory of a
+    // load does not grow with it) and ends the load there, the records before it kept.
+    const std::string before = std::string(kHead) +
+                               "2024-03-05 10:00:00,1,2,3\r\n"
+                               "2024-03-05 10:00:05,4,5,6\r\n";
+    const std::string after = "2024-03-05 10:00:15,1,1,1\r\n";
+    const std::string record = "2024-03-05 10:00:10,7,8,";
+    const size_t limit = kLongestCsvLine - 2;  // the line end counts
+    struct Case {
+        const char* name;
+        std::string line;
+        int records;
+    } cases[] = {
+        {"record at the limit", record + std::string(limit - record.size(), '9'), 4},
+        {"record past the limit", record + std::string(limit + 1 - record.size(), '9'), 2},
+        {"no record past the limit", std::string(limit + 1, 'x'), 2},
+    };
+    for (const Case& c : cases) {
+        Open("QUL4200", false, "0");
+        Load(Write("long.csv", before + c.line + "\r\n" + after));
+        EXPECT_EQ(RecCount(1), c.records) << c.name;
+        EXPECT_EQ(TimeLast(1), c.records == 4 ? MakeDateTime(2024, 3, 5, 10, 0, 15)
+                                              : MakeDateTime(2024, 3, 5, 10, 0, 5))
+            << c.name;
+        EXPECT_EQ(window.Graph().Plots(1).PointCount(), c.records) << c.name;
+        EXPECT_FALSE(window.BusyShown()) << c.name;
+        if (c.records == 4) EXPECT_EQ(Text(3, 3).size(), limit - record.size());
+    }
+}
+
 TEST_F(CsvLoad, FirstRecordBadStoresNothingAndKeepsTheTimes) {
     Open("QUL4200", false, "0");
     Load(Write("ok.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));
