@@ -46,13 +46,21 @@ class Arena {
         used_ = 0;
     }
     void* Take(size_t bytes) {
-        std::lock_guard<std::mutex> lock(m_);
+        std::unique_lock<std::mutex> lock(m_);
         bytes = (bytes + 63) / 64 * 64;
-        while (chunk_ < chunks_.size() && used_ + bytes > chunks_[chunk_].size()) {
-            ++chunk_;
-            used_ = 0;
+        for (;;) {
+            while (chunk_ < chunks_.size() && used_ + bytes > chunks_[chunk_].size()) {
+                ++chunk_;
+                used_ = 0;
+            }
+            if (chunk_ < chunks_.size()) break;
+            // A new chunk is made without the lock: filling in its pages runs other tasks on
+            // this thread meanwhile, and those take from the arena too.
+            lock.unlock();
+            BigVector<char> fresh(std::max(bytes, kChunk));
+            lock.lock();
+            chunks_.push_back(std::move(fresh));
         }
-        if (chunk_ == chunks_.size()) chunks_.emplace_back(std::max(bytes, kChunk));
         void* p = chunks_[chunk_].data() + used_;
         used_ += bytes;
         return p;
