@@ -64,11 +64,8 @@ bool WriteRecords(int64_t count, const ExportSink& sink, Format format) {
 class TargetFile {
   public:
     TargetFile(const QString& source, const QString& target) : file_(target) {
-        struct stat st {};
-        const bool exists = ::stat(QFile::encodeName(target).constData(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) Fail("Path/File access error");
-        if (exists && SameFile(source, st)) Fail("The export target is the source file");
-        if (!file_.open(QIODevice::WriteOnly)) Fail("Path/File access error");
+        if (SameFile(source, target)) Fail("The export target is the source file");
+        if (!OpenSaveFile(file_)) Fail("Path/File access error");
     }
     // Whatever the file still buffers must reach the disk, or the export failed.
     void Finish() {
@@ -82,11 +79,13 @@ class TargetFile {
     }
 
   private:
-    static bool SameFile(const QString& source, const struct stat& target) {
-        struct stat st {};
-        if (source.isEmpty() || ::stat(QFile::encodeName(source).constData(), &st) != 0)
-            return false;
-        return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+    static bool SameFile(const QString& a, const QString& b) {
+        if (a.isEmpty() || b.isEmpty()) return false;
+        struct stat sa {
+        }, sb{};
+        if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
+        if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }
     QSaveFile file_;
 };

@@ -1,6 +1,7 @@
 #include "fileaccess.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,13 @@ bool WriteAll(QIODevice& device, const char* data, qint64 size) {
     return true;
 }
 
+bool OpenSaveFile(QSaveFile& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file.fileName()).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
+    return file.open(QIODevice::WriteOnly);
+}
+
 bool CommitWhole(QSaveFile& file, QString* why) {
     // A flush that wrote part of the buffer does not say why it stopped; the next one does.
     if (!file.flush() && !file.flush()) {
@@ -66,9 +74,10 @@ bool CommitWhole(QSaveFile& file, QString* why) {
 
 bool SaveWhole(const QString& path, const QByteArray& bytes, QString* why) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && WriteAll(file, bytes.constData(), bytes.size()))
+    if (OpenSaveFile(file) && WriteAll(file, bytes.constData(), bytes.size()))
         return CommitWhole(file, why);
-    if (why) *why = file.errorString();
+    if (why)
+        *why = file.isOpen() ? file.errorString() : QString::fromStdString(OpenFailureText(EINVAL));
     file.cancelWriting();
     return false;
 }

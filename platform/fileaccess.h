@@ -21,6 +21,10 @@ void OpenForReading(QFile& file, QIODevice::OpenMode extra = QIODevice::NotOpen)
 // after it fails with the reason in the device's errorString().
 bool WriteAll(QIODevice& device, const char* data, qint64 size);
 
+// Opens a save file for writing. Refused when its name is taken by something other than a
+// regular file: putting the file in place would replace a device or a FIFO.
+bool OpenSaveFile(QSaveFile& file);
+
 // Puts a save file in place when all that was written reached it; otherwise the target stays
 // as it was and *why tells the reason. (commit() alone would also put in place a file whose
 // last buffered bytes could not be written, on a full disk for one.)

@@ -155,7 +155,7 @@ void PictureBox::PaintPicture(const QImage& picture, double xTwips, double yTwip
 void PictureBox::SavePicture(const QString& path) const {
     if (path.isEmpty()) Fail("Bad file name or number");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) Fail("Path/File access error");
+    if (!OpenSaveFile(file)) Fail("Path/File access error");
     if (!Image().save(&file, "BMP") || !CommitWhole(file)) Fail("Path/File access error");
 }
 

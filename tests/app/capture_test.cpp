@@ -80,6 +80,7 @@ TEST_F(CaptureTest, SavesTheGraphWithItsLinesAsABitmapAndOpensIt) {
 
 TEST_F(CaptureTest, NoFileAndNothingOpenedWithoutAWritableName) {
     OpenSample();
+    const test::FifoRelease fifo((Dir() + "fifo.bmp").toStdString());
     struct Case {
         const char* why;
         QString answer;
@@ -87,6 +88,7 @@ TEST_F(CaptureTest, NoFileAndNothingOpenedWithoutAWritableName) {
         {"cancelled", ""},
         {"folder missing", Dir() + "no/such/folder/shot.bmp"},
         {"folder a file", test::WriteFile(Dir() + "file", "a file") + "/shot.bmp"},
+        {"a FIFO, which the picture would replace", QString::fromStdString(fifo.path())},
     };
     const QStringList before = QDir(Dir()).entryList(QDir::Files);
     for (const Case& c : cases) {
@@ -94,6 +96,7 @@ TEST_F(CaptureTest, NoFileAndNothingOpenedWithoutAWritableName) {
         EXPECT_EQ(QDir(Dir()).entryList(QDir::Files), before) << c.why;
         EXPECT_TRUE(opened.empty()) << c.why;
     }
+    EXPECT_TRUE(fifo.Intact());
     EXPECT_TRUE(RecordedMsgBoxes().empty());
 }
 
