@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "codepage.h"
+#include "fileaccess.h"
 #include "modDefine.h"
 
 namespace tv {
@@ -13,7 +14,7 @@ QString LogLine(const QString& message, const QDateTime& when) {
 
 void WriteLog(const QString& message) {
     QFile f(AppPath + "Tarvello.log");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!TryOpenForAppending(f)) return;
     f.write(ToSystemBytes(LogLine(message, QDateTime::currentDateTime())));
 }
 

@@ -1,10 +1,12 @@
 #include "modSub.h"
 
+#include <QFile>
 #include <QPixmap>
 #include <QPrinterInfo>
 #include <QPushButton>
 
 #include "cwgraph.h"
+#include "fileaccess.h"
 #include "fpspread.h"
 #include "modDefine.h"
 
@@ -15,8 +17,10 @@ constexpr VbColor kGrey = 0xC0C0C0;
 }  // namespace
 
 void LoadLegendIcon(VbLabel* image, const QString& fileName) {
-    QPixmap pix(AppPath + fileName);
-    if (pix.isNull()) Fail("File not found: " + fileName.toStdString());
+    QFile file(AppPath + fileName);
+    QPixmap pix;
+    if (!TryOpenForReading(file, nullptr) || !pix.loadFromData(file.readAll()))
+        Fail("File not found: " + fileName.toStdString());
     image->setPixmap(pix.scaled(image->size().isEmpty() ? QSize(16, 16) : image->size(),
                                 Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -27,15 +27,27 @@ std::string OpenFailureText(int error) {
     }
 }
 
-bool TryOpenForReading(QFile& file, QString* why, QIODevice::OpenMode extra) {
+namespace {
+
+// Opens file by its name with flags as a regular file and hands the descriptor to it.
+bool OpenRegular(QFile& file, int flags, QIODevice::OpenMode mode, QString* why) {
     int error = 0;
-    const int fd =
-        OpenRegularFile(QFile::encodeName(file.fileName()).constData(), O_RDONLY, &error);
-    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle))
-        return true;
+    const int fd = OpenRegularFile(QFile::encodeName(file.fileName()).constData(), flags, &error);
+    if (fd >= 0 && file.open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
     if (fd >= 0) ::close(fd);  // a refused descriptor stays ours
     if (why) *why = QString::fromStdString(OpenFailureText(fd >= 0 ? EINVAL : error));
     return false;
+}
+
+}  // namespace
+
+bool TryOpenForReading(QFile& file, QString* why, QIODevice::OpenMode extra) {
+    return OpenRegular(file, O_RDONLY, QIODevice::ReadOnly | extra, why);
+}
+
+bool TryOpenForAppending(QFile& file) {
+    return OpenRegular(file, O_WRONLY | O_APPEND | O_CREAT,
+                       QIODevice::WriteOnly | QIODevice::Append, nullptr);
 }
 
 void OpenForReading(QFile& file, QIODevice::OpenMode extra) {

@@ -16,6 +16,8 @@ std::string OpenFailureText(int error);
 bool TryOpenForReading(QFile& file, QString* why, QIODevice::OpenMode extra = QIODevice::NotOpen);
 // The same, failing with the description.
 void OpenForReading(QFile& file, QIODevice::OpenMode extra = QIODevice::NotOpen);
+// Opens file for appending, created when missing, refusing anything but a regular file.
+bool TryOpenForAppending(QFile& file);
 
 // Writes all of data, call after call: a short write does not tell why it stopped, the call
 // after it fails with the reason in the device's errorString().

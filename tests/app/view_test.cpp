@@ -11,6 +11,8 @@
 #include "cwslide.h"
 #include "frmDataDigital_1.h"
 #include "frmDataGraph_1.h"
+#include "log.h"
+#include "modSub.h"
 #include "settings.h"
 #include "special_files.h"
 #include "viewer_fixture.h"
@@ -310,7 +312,7 @@ TEST_F(ViewCommandTest, SplitterButtonStartsTheProgramBesideTheViewer) {
     EXPECT_TRUE(RecordedMsgBoxes().empty());
 }
 
-TEST_F(ViewCommandTest, ALanguageFileOrSettingsFileThatIsNoFileGivesEmptyTextsAndDefaults) {
+TEST_F(ViewCommandTest, FilesBesideTheViewerThatAreNoFilesAreTakenAsMissing) {
     // A FIFO as the language file: every text is read as missing, without waiting on it.
     const QString english = Dir() + "DataString-rUS.xml";
     ASSERT_TRUE(QFile::remove(english));
@@ -334,4 +336,15 @@ TEST_F(ViewCommandTest, ALanguageFileOrSettingsFileThatIsNoFileGivesEmptyTextsAn
     Main().Click("MV_Language_KOR");
     EXPECT_EQ(QDir(Dir()).entryList(QDir::AllEntries | QDir::System), before);
     EXPECT_TRUE(QDir(settings).isEmpty());
+
+    // A FIFO as the error log or as a legend icon: the line is lost, the icon fails to load.
+    const test::FifoRelease log((Dir() + "Tarvello.log").toStdString());
+    WriteLog("a failure");
+    const QString icon = Dir() + "Unchecked.ico";
+    ASSERT_TRUE(QFile::remove(icon));
+    const test::FifoRelease fifoIcon(icon.toStdString());
+    EXPECT_THROW(LoadLegendIcon(G(1).Image1(10), "Unchecked.ico"), RuntimeError);
+    EXPECT_FALSE(log.Fired());
+    EXPECT_FALSE(fifoIcon.Fired());
+    EXPECT_TRUE(log.Intact() && fifoIcon.Intact());
 }
