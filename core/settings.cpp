@@ -3,6 +3,7 @@
 #include <QFile>
 #include <functional>
 
+#include "fileaccess.h"
 #include "modDefine.h"
 #include "numtext.h"
 #include "profile.h"
@@ -22,12 +23,9 @@ QString SourceFile() {
     const QString live = SettingsFile();
     if (QFile::exists(live)) return live;
     const QString defaults = DefaultSettingsFile();
-    if (!QFile::exists(defaults)) return live;
-    if (QFile::copy(defaults, live)) {
-        QFile::setPermissions(live, QFile::permissions(live) | QFile::WriteOwner);
-        return live;
-    }
-    return defaults;
+    QFile source(defaults);
+    if (!TryOpenForReading(source, nullptr)) return live;
+    return SaveWhole(live, source.readAll()) ? live : defaults;
 }
 
 // Whole-number keys: a value too large for its integer reads as missing (0), and the reading

@@ -324,9 +324,20 @@ TEST_F(ViewCommandTest, FilesBesideTheViewerThatAreNoFilesAreTakenAsMissing) {
     EXPECT_EQ(Lang.MDIFormText(1), "");
     EXPECT_EQ(Main().Menu("M_File").Caption(), "");
 
-    // A folder as the settings file: read as missing, written never, left as it is.
+    // No settings file, and a FIFO as the defaults it is made from: read as missing.
     const QString settings = Dir() + "SetGraphInfo.ini";
     ASSERT_TRUE(QFile::remove(settings));
+    const QString defaults = Dir() + "SetGraphInfo.default.ini";
+    ASSERT_TRUE(QFile::remove(defaults));
+    {
+        const test::FifoRelease fifo(defaults.toStdString());
+        LoadGraphInfo();
+        EXPECT_FALSE(fifo.Fired());
+        EXPECT_EQ(PlotWidth, 0);
+    }
+    ASSERT_TRUE(QFile::remove(defaults));
+
+    // A folder as the settings file: read as missing, written never, left as it is.
     ASSERT_TRUE(QDir().mkdir(settings));
     LoadGraphInfo();
     EXPECT_EQ(PlotWidth, 0);
