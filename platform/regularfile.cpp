@@ -8,7 +8,22 @@
 
 namespace tv {
 
+namespace {
+
+int NotRegular(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+}
+
+}  // namespace
+
 int OpenRegularFile(const char* path, int flags, int* error, mode_t mode) noexcept {
+    // What is no file is not even opened where that can be seen before: opening a device can
+    // do things. The check after the open covers a name that changes in between.
+    struct stat st {};
+    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = NotRegular(st);
+        return -1;
+    }
     int fd;
     do {
         fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
@@ -18,14 +33,11 @@ int OpenRegularFile(const char* path, int flags, int* error, mode_t mode) noexce
         *error = errno == ENXIO ? kNotRegularFile : errno;
         return -1;
     }
-    struct stat st {};
     int failure = 0;
     if (::fstat(fd, &st) != 0) {
         failure = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        failure = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
-        failure = kNotRegularFile;
+        failure = NotRegular(st);
     } else {
         const int status = ::fcntl(fd, F_GETFL);
         if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) failure = errno;
