@@ -35,7 +35,7 @@ bool OpenRegular(QFile& file, int flags, QIODevice::OpenMode mode, QString* why)
     const int fd = OpenRegularFile(QFile::encodeName(file.fileName()).constData(), flags, &error);
     if (fd >= 0 && file.open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
     if (fd >= 0) ::close(fd);  // a refused descriptor stays ours
-    if (why) *why = QString::fromStdString(OpenFailureText(fd >= 0 ? EINVAL : error));
+    if (why) *why = QString::fromStdString(OpenFailureText(fd >= 0 ? kNotRegularFile : error));
     return false;
 }
 
@@ -65,11 +65,15 @@ bool WriteAll(QIODevice& device, const char* data, qint64 size) {
     return true;
 }
 
-bool OpenSaveFile(QSaveFile& file) {
+bool OpenSaveFile(QSaveFile& file, QString* why) {
     struct stat st {};
-    if (::stat(QFile::encodeName(file.fileName()).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::stat(QFile::encodeName(file.fileName()).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (why) *why = QString::fromStdString(OpenFailureText(kNotRegularFile));
         return false;
-    return file.open(QIODevice::WriteOnly);
+    }
+    if (file.open(QIODevice::WriteOnly)) return true;
+    if (why) *why = file.errorString();
+    return false;
 }
 
 bool CommitWhole(QSaveFile& file, QString* why) {
@@ -86,10 +90,9 @@ bool CommitWhole(QSaveFile& file, QString* why) {
 
 bool SaveWhole(const QString& path, const QByteArray& bytes, QString* why) {
     QSaveFile file(path);
-    if (OpenSaveFile(file) && WriteAll(file, bytes.constData(), bytes.size()))
-        return CommitWhole(file, why);
-    if (why)
-        *why = file.isOpen() ? file.errorString() : QString::fromStdString(OpenFailureText(EINVAL));
+    if (!OpenSaveFile(file, why)) return false;
+    if (WriteAll(file, bytes.constData(), bytes.size())) return CommitWhole(file, why);
+    if (why) *why = file.errorString();
     file.cancelWriting();
     return false;
 }

@@ -24,8 +24,9 @@ bool TryOpenForAppending(QFile& file);
 bool WriteAll(QIODevice& device, const char* data, qint64 size);
 
 // Opens a save file for writing. Refused when its name is taken by something other than a
-// regular file: putting the file in place would replace a device or a FIFO.
-bool OpenSaveFile(QSaveFile& file);
+// regular file: putting the file in place would replace a device or a FIFO. False with *why
+// set when it cannot be opened.
+bool OpenSaveFile(QSaveFile& file, QString* why = nullptr);
 
 // Puts a save file in place when all that was written reached it; otherwise the target stays
 // as it was and *why tells the reason. (commit() alone would also put in place a file whose
