@@ -105,6 +105,8 @@ QSize MainForm::StartSize() const {
 
 MainForm::~MainForm() {
     if (MDIForm1 == this) MDIForm1 = nullptr;
+    for (const QPointer<QMdiSubWindow>& frame : frames_)
+        if (frame && !frame->parent()) delete frame;
 }
 
 void MainForm::Keep(const QString& name, QAction* action) {
@@ -302,8 +304,12 @@ void MainForm::MDIForm_Load() {
         frmObject(k) = graphs_[k - 1];
         frmDigital(k) = tables_[k - 1];
     }
-    frmObject(3) = new frmDataGraph_3(mdi_);
-    frmDigital(3) = new frmDataDigital_3(mdi_);
+    auto* merge = new frmDataGraph_3(mdi_);
+    auto* mergeTable = new frmDataDigital_3(mdi_);
+    frmObject(3) = merge;
+    frmDigital(3) = mergeTable;
+    frames_ = {graphs_[0]->SubWindow(), tables_[0]->SubWindow(), graphs_[1]->SubWindow(),
+               tables_[1]->SubWindow(), merge->SubWindow(),      mergeTable->SubWindow()};
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         // Only a shown window becomes active; the area may pick a hidden one by itself.
         if (!sub || !sub->isVisible()) return;

@@ -2,6 +2,7 @@
 // The viewer's MDI frame: menus, tool bar, status bar and the window sets' child windows.
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,7 @@
 class QMdiArea;
 class QLabel;
 class QMenu;
+class QMdiSubWindow;
 class QToolBar;
 
 namespace tv {
@@ -70,6 +72,8 @@ class MainForm : public QMainWindow, public MainWindowFace {
     QMap<QString, QMenu*> menus_;
     frmDataGraph_1* graphs_[2] = {nullptr, nullptr};
     frmDataDigital_1* tables_[2] = {nullptr, nullptr};
+    // The data windows' frames; a hidden one is out of the area, so the area does not own it.
+    std::vector<QPointer<QMdiSubWindow>> frames_;
 };
 
 // The last catch of every handler entered from Qt: a failure ends the handler, never the

@@ -74,7 +74,7 @@ void frmDataDigital_1::Unload() {
     fpSpread2->SetMaxRows(0);
     fpSpread1->SetReadOnly(false);
     fpSpread2->SetReadOnly(false);
-    if (sub_) sub_->hide();
+    HideDataChild(sub_);
 }
 
 bool frmDataDigital_1::eventFilter(QObject* watched, QEvent* e) {
@@ -106,7 +106,7 @@ void frmDataDigital_1::Form_Activate() {
 }
 
 void frmDataDigital_1::Form_QueryUnload() {
-    if (sub_) sub_->hide();
+    HideDataChild(sub_);
     Unload();
 }
 

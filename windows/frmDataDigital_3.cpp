@@ -89,7 +89,7 @@ void frmDataDigital_3::Unload() {
     loaded_ = false;
     // The grids let go of the combine's columns; the next load starts empty.
     EmptyGrids();
-    if (sub_) sub_->hide();
+    HideDataChild(sub_);
 }
 
 bool frmDataDigital_3::eventFilter(QObject* watched, QEvent* e) {
@@ -124,7 +124,7 @@ void frmDataDigital_3::Form_Activate() {
 }
 
 void frmDataDigital_3::Form_QueryUnload() {
-    if (sub_) sub_->hide();
+    HideDataChild(sub_);
     Unload();
 }
 

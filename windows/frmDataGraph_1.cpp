@@ -235,7 +235,7 @@ void frmDataGraph_1::Unload() {
     CWGraph1->ClearData();
     for (int c = 1; c <= 5; ++c) CWGraph1->Cursors(c).SetVisible(false);
     for (int a = 1; a <= 3; ++a) CWGraph1->Annotations(a).SetVisible(false);
-    if (sub_) sub_->hide();
+    HideDataChild(sub_);
 }
 
 bool frmDataGraph_1::event(QEvent* e) {
@@ -247,7 +247,7 @@ bool frmDataGraph_1::eventFilter(QObject* watched, QEvent* e) {
     if (IsFrameClose(watched, e, sub_)) {
         // Closing unloads the window; the window object stays for its next load.
         Unload();
-        sub_->hide();
+        HideDataChild(sub_);
         e->ignore();
         return true;
     }

@@ -1,29 +1,40 @@
 #pragma once
-// The MDI frame of a data window: created hidden, kept when the user closes it (the window
-// unloads instead), shown and made active on request.
+// The MDI frame of a data window: kept when the user closes it (the window unloads instead),
+// shown and made active on request. The frame is in the area only while it is shown: a hidden
+// frame left there stays the area's current window, which the area activates again, maximised
+// and shown, when the main window is activated.
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace tv {
 
-// Adds the window to the area as a hidden child frame of the given outer size, whose close the
-// window's own event filter receives. Without an area there is no frame.
+// Hides the frame and takes it out of the area; the window keeps it for its next showing.
+inline void HideDataChild(QMdiSubWindow* sub) {
+    if (!sub) return;
+    sub->hide();
+    if (QMdiArea* area = sub->mdiArea()) area->removeSubWindow(sub);
+}
+
+// A hidden child frame of the given outer size for the window, whose close the window's own
+// event filter receives. Without an area there is no frame.
 inline QMdiSubWindow* AddDataChild(QMdiArea* area, QWidget* window, QSize outer) {
     if (!area) return nullptr;
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->installEventFilter(window);
-    sub->hide();
     // A frame added hidden gets the area's minimal size, which a restore from maximised would
     // return to: it starts at its design size instead.
     sub->resize(outer);
+    HideDataChild(sub);
     return sub;
 }
 
-// Shows the frame and makes it the active child; false when the window has no frame.
+// Shows the frame in the area and makes it the active child; false when the window has no
+// frame.
 inline bool ShowDataChild(QMdiArea* area, QMdiSubWindow* sub) {
     if (!sub) return false;
+    if (sub->mdiArea() != area) area->addSubWindow(sub);
     sub->show();
     area->setActiveSubWindow(sub);
     return true;

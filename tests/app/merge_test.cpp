@@ -1,6 +1,8 @@
 // The channel-merge window and its table: choosing channel files, the model check, the
 // combine onto one time axis, "Clear", closing, and the grids of the merge table.
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "cwgraph.h"
@@ -61,6 +63,34 @@ class MergeTest : public test::ViewerTest {
     }
 
     bool Shown(QWidget* w) const { return !w->isHidden(); }
+    // The user leaves the viewer for another program and comes back: the area activates its
+    // current child again.
+    void LeaveAndComeBack() {
+        QEvent windowOff(QEvent::WindowDeactivate), appOff(QEvent::ApplicationDeactivate);
+        QEvent appOn(QEvent::ApplicationActivate), windowOn(QEvent::WindowActivate);
+        QApplication::sendEvent(Main().MdiArea(), &windowOff);
+        QApplication::sendEvent(qApp, &appOff);
+        QApplication::sendEvent(qApp, &appOn);
+        QApplication::sendEvent(Main().MdiArea(), &windowOn);
+        QApplication::processEvents();
+    }
+    QStringList ShownChildren() {
+        QStringList shown;
+        for (QMdiSubWindow* s : Main().MdiArea()->subWindowList())
+            if (s->isVisible()) shown << s->widget()->objectName();
+        return shown;
+    }
+    // Combine, the merge table, the merge graph again, "Exit".
+    void MergeAndExit() {
+        Main().Click("Tool_Merge");
+        Combine(Channel("A.csv", "QUL4500", 0, 5, 10), Channel("B.csv", "QUL4500", 0, 5, 20));
+        Main().Click("Tool_Table");
+        QApplication::processEvents();
+        Main().Click("Tool_Graph");
+        QApplication::processEvents();
+        W().Command3_Click();
+        QApplication::processEvents();
+    }
     int64_t Points(int plot) { return W().CWGraph1->Plots(plot).PointCount(); }
     bool ToolOn(int b) { return Main().ToolButton(b).Enabled(); }
 };
@@ -288,6 +318,39 @@ TEST_F(MergeTest, LegendAndZoomAreTheGraphWindowsForSetThree) {
     // The scroller ends at the last record of the file loaded last.
     EXPECT_TRUE(Shown(W().CWSlide7));
     EXPECT_EQ(W().CWSlide7->Axis().Maximum(), static_cast<double>(At(19) - 5 * kMinute));
+}
+
+TEST_F(MergeTest, ExitLeavesNoMergeWindowBehind) {
+    auto mergeGone = [&] {
+        EXPECT_FALSE(W().IsLoaded());
+        EXPECT_FALSE(T().IsLoaded());
+        for (QMdiSubWindow* s : Main().MdiArea()->subWindowList())
+            EXPECT_TRUE(s != W().SubWindow() && s != T().SubWindow());
+        EXPECT_EQ(Main().StatusPanel1(), "");
+    };
+    // No file open: nothing is left to show.
+    MergeAndExit();
+    LeaveAndComeBack();
+    mergeGone();
+    EXPECT_EQ(ShownChildren(), QStringList());
+    EXPECT_EQ(Main().windowTitle(), "Tarvello");
+    EXPECT_FALSE(Main().Menu("M_View").Enabled());
+
+    // A file in set 1: its window comes back, and once it is closed nothing is left either.
+    CommonDialog::Script({{Channel("S1.CSV", "QUL4500", 0, 5, 10)}});
+    Main().Click("MF_Open");
+    QApplication::processEvents();
+    MergeAndExit();
+    LeaveAndComeBack();
+    mergeGone();
+    EXPECT_EQ(ShownChildren(), QStringList({"frmDataGraph_1"}));
+    EXPECT_TRUE(Main().Menu("M_View").Enabled());
+    Main().Graph(1)->SubWindow()->close();
+    QApplication::processEvents();
+    LeaveAndComeBack();
+    mergeGone();
+    EXPECT_EQ(ShownChildren(), QStringList());
+    EXPECT_EQ(Main().windowTitle(), "Tarvello");
 }
 
 TEST_F(MergeTest, ClosingGivesTheToolsBack) {
