@@ -482,11 +482,10 @@ void frmDataGraph_3::file_open_Click() {
 
     ScanCombineFiles();
     const ChannelFile* f = files_.data();
-    bool chosen[3];
-    for (int i = 0; i <= 2; ++i) chosen[i] = !Label4(i)->Caption().isEmpty();
-    // Every chosen file must be of file 1's model, and that of a single-channel family.
-    const bool same =
-        chosen[0] && chosen[1] && f[1].code == f[0].code && (!chosen[2] || f[2].code == f[0].code);
+    // Files 1 and 2 must be chosen and of one model, and that of a single-channel family;
+    // file 3's model is not compared.
+    const bool chosen = !Label4(0)->Caption().isEmpty() && !Label4(1)->Caption().isEmpty();
+    const bool same = chosen && f[1].code == f[0].code;
     const bool family = f[0].code == "QUL4200" || f[0].code == "QUL4500";
     if (!same || !family) {
         MsgBox("Please select the same model. => #1 " + f[0].code + "   #2 " + f[1].code +

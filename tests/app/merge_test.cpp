@@ -174,7 +174,7 @@ struct ModelCase {
 
 class MergeModelTest : public MergeTest, public ::testing::WithParamInterface<ModelCase> {};
 
-TEST_P(MergeModelTest, EveryChosenFileMustBeOfFileOnesSingleChannelModel) {
+TEST_P(MergeModelTest, FilesOneAndTwoMustBeOfOneSingleChannelModel) {
     const ModelCase& c = GetParam();
     Main().Click("Tool_Merge");
     for (int i = 0; i <= 2; ++i) {
@@ -202,16 +202,16 @@ TEST_P(MergeModelTest, EveryChosenFileMustBeOfFileOnesSingleChannelModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, MergeModelTest,
-    ::testing::Values(
-        ModelCase{{"QUL4500", "QUL4500", "QUL4500"}, ""}, ModelCase{{"QUL4200", "QUL4200", ""}, ""},
-        ModelCase{{"QUL4300", "QUL4500", ""},
-                  "Please select the same model. => #1 QUL4300   #2 QUL4500   #3 "},
-        ModelCase{{"QUL4300", "QUL4300", "QUL4300"},
-                  "Please select the same model. => #1 QUL4300   #2 QUL4300   #3 QUL4300"},
-        ModelCase{{"QUL4500", "QUL4200", ""},
-                  "Please select the same model. => #1 QUL4500   #2 QUL4200   #3 "},
-        ModelCase{{"QUL4500", "QUL4500", "QUL4200"},
-                  "Please select the same model. => #1 QUL4500   #2 QUL4500   #3 QUL4200"}));
+    ::testing::Values(ModelCase{{"QUL4500", "QUL4500", "QUL4500"}, ""},
+                      ModelCase{{"QUL4200", "QUL4200", ""}, ""},
+                      ModelCase{{"QUL4300", "QUL4500", ""},
+                                "Please select the same model. => #1 QUL4300   #2 QUL4500   #3 "},
+                      ModelCase{
+                          {"QUL4300", "QUL4300", "QUL4300"},
+                          "Please select the same model. => #1 QUL4300   #2 QUL4300   #3 QUL4300"},
+                      ModelCase{{"QUL4500", "QUL4200", ""},
+                                "Please select the same model. => #1 QUL4500   #2 QUL4200   #3 "},
+                      ModelCase{{"QUL4500", "QUL4500", "QUL4200"}, ""}));
 
 TEST_F(MergeTest, ClearForgetsTheFilesAndAFileOnItsOwnIsRefused) {
     const QString f1 = Channel("A.csv", "QUL4200", 0, 5, 10);
