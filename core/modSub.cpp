@@ -21,8 +21,10 @@ void LoadLegendIcon(VbLabel* image, const QString& fileName) {
     QPixmap pix;
     if (!TryOpenForReading(file, nullptr) || !pix.loadFromData(file.readAll()))
         Fail("File not found: " + fileName.toStdString());
-    image->setPixmap(pix.scaled(image->size().isEmpty() ? QSize(16, 16) : image->size(),
-                                Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The label scales the picture to whatever size the layout gives it later; a picture
+    // scaled here would keep the size of a frame that was still collapsed at the load.
+    image->setScaledContents(true);
+    image->setPixmap(pix);
 }
 
 void RangeToolOff(int n) {

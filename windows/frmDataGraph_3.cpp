@@ -198,7 +198,7 @@ frmDataGraph_3::frmDataGraph_3(QMdiArea* area) : frmDataGraph_1(3, area) {
 
     Label2 = new VbLabel(this);
     Label2->setObjectName("Label2");
-    Label2->setGeometry(Twips(240, 0, 960, 180));
+    Label2->setGeometry(Twips(240, 0, 960, 225));
     Label2->setText("<정보표시>");
     QFont small = Label2->font();
     small.setPointSize(7);
@@ -207,7 +207,8 @@ frmDataGraph_3::frmDataGraph_3(QMdiArea* area) : frmDataGraph_1(3, area) {
     for (int i = 0; i <= 2; ++i) {
         auto* b = new QPushButton(QString("File #%1").arg(i + 1), this);
         b->setObjectName(QString("Command1(%1)").arg(i));
-        b->setGeometry(Twips(240, 120 + 480 * i, 735, 375));
+        // Below the title, which its text fills.
+        b->setGeometry(Twips(240, 225 + 480 * i, 735, 375));
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1.Set(i, b);
         own.push_back(b);

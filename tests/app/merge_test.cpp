@@ -10,6 +10,7 @@
 #include "fpspread.h"
 #include "frmDataDigital_3.h"
 #include "frmDataGraph_3.h"
+#include "modSub.h"
 #include "special_files.h"
 #include "viewer_fixture.h"
 
@@ -318,6 +319,39 @@ TEST_F(MergeTest, LegendAndZoomAreTheGraphWindowsForSetThree) {
     // The scroller ends at the last record of the file loaded last.
     EXPECT_TRUE(Shown(W().CWSlide7));
     EXPECT_EQ(W().CWSlide7->Axis().Maximum(), static_cast<double>(At(19) - 5 * kMinute));
+}
+
+TEST_F(MergeTest, LegendPicturesAndTitleAsTheGraphWindowsShowThem) {
+    auto picture = [](VbLabel* icon) { return icon->pixmap().toImage(); };
+    CursorToolOff(1);
+    const QImage checked = picture(Main().Graph(1)->Image1(1));
+    const QImage unchecked = picture(Main().Graph(1)->Image1(10));
+    ASSERT_FALSE(checked.isNull());
+    ASSERT_NE(checked, unchecked);
+    // The merge window loads in a frame not yet maximised; its pictures do not keep that size.
+    Main().Click("Tool_Merge");
+    Choose(0, Channel("A.csv", "QUL4500", 0, 5, 10));
+    Choose(1, Channel("B.csv", "QUL4500", 0, 5, 20));
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(picture(W().Image1(i)), checked) << i;
+        EXPECT_TRUE(W().Image1(i)->hasScaledContents()) << i;
+    }
+    W().Label_Click(2);
+    EXPECT_EQ(picture(W().Image1(2)), unchecked);
+    W().Image1_Click(2);
+    EXPECT_EQ(picture(W().Image1(2)), checked);
+
+    // The title of the path lines stands clear of the file buttons, whatever the window size.
+    for (const QSize size : {QSize(1280, 750), QSize(1600, 950), QSize(925, 640)}) {
+        W().SubWindow()->showNormal();
+        W().SubWindow()->resize(size);
+        QApplication::processEvents();
+        const QRect title = W().Label2->geometry();
+        EXPECT_FALSE(title.intersects(W().Command1(0)->geometry())) << size.width();
+        const QFontMetrics text(W().Label2->font());
+        EXPECT_GE(title.height(), text.height()) << size.width();
+        EXPECT_GE(title.width(), text.horizontalAdvance(W().Label2->text())) << size.width();
+    }
 }
 
 TEST_F(MergeTest, ExitLeavesNoMergeWindowBehind) {
