@@ -69,7 +69,6 @@ void ApplyStyle(const Style& s) {
     SetBack(w.Window(), s.back);
     WriteSetting("Color", "TIME_Color", QString::number(g.Axes(1).LabelsColor()));
     WriteSetting("Color", "Frame_Color", QString::number(g.GraphFrameColor()));
-    SetLegendTextChips(w, &s == &kDark);
 }
 
 void ApplyLineWidth(int code) {

@@ -92,7 +92,7 @@ void frmDataGraph_1::BuildControls() {
         Image1.Set(i, icon);
         auto* text = new VbLabel(parent, i);
         text->setObjectName(QString("Label(%1)").arg(i));
-        text->setGeometry(26, y + 2, 140, 20);  // a gap between the rows keeps chips apart
+        text->setGeometry(26, y + 2, 140, 20);
         Label.Set(i, text);
         connect(icon, &VbLabel::Click, this, [this](int n) { Image1_Click(n); });
         connect(text, &VbLabel::Click, this, [this](int n) { Label_Click(n); });
@@ -330,23 +330,6 @@ void frmDataGraph_1::ApplyStyleColors(bool dark) {
          {static_cast<QWidget*>(this), Show_Legend, Show_Legend_1, Show_Legend_2, Show_Legend_3})
         SetBack(w, back);
     for (int i = 0; i <= 2; ++i) Label4(i)->SetForeColor(dark ? kButtonFace : 0);
-    SetLegendTextChips(*this, dark);
-}
-
-void SetLegendTextChips(GraphWindowFace& w, bool dark) {
-    // The default plot colours are light; on the bright back the value texts keep their own
-    // colour on a dark chip, so they stay readable.
-    for (int i = 1; i <= 9; ++i) {
-        if (!w.Label.Has(i)) continue;
-        VbLabel* text = w.Label(i);
-        if (dark) {
-            text->setAutoFillBackground(false);
-            text->setContentsMargins(0, 0, 0, 0);
-        } else {
-            text->SetBackColor(0x707070);
-            text->setContentsMargins(4, 0, 4, 0);
-        }
-    }
 }
 
 void frmDataGraph_1::Form_Activate() {

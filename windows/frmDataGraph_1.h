@@ -86,8 +86,4 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
     QWidget* Frame5 = nullptr;
 };
 
-// The value texts of a graph window's legend in its style: on the bright back they sit on a
-// dark chip. The window's load and the style commands both use it.
-void SetLegendTextChips(GraphWindowFace& w, bool dark);
-
 }  // namespace tv

@@ -26,6 +26,14 @@ QColor BackOf(const QWidget* w) {
     return w->palette().color(QPalette::Window);
 }
 
+// The legend's value texts stand on the legend's own back, in either style.
+void ExpectNoTextChips(GraphWindowFace& w) {
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_FALSE(w.Label(i)->autoFillBackground()) << i;
+        EXPECT_EQ(w.Label(i)->contentsMargins(), QMargins()) << i;
+    }
+}
+
 class ViewCommandTest : public ViewerTest {
   protected:
     QString Ini(const char* section, const char* key) const {
@@ -73,6 +81,7 @@ TEST_F(ViewCommandTest, StyleButtonTogglesTheCurrentWindowOnly) {
              {w.Window(), w.Show_Legend, w.Show_Legend_1, w.Show_Legend_2, w.Show_Legend_3})
             EXPECT_EQ(BackOf(back), ToQColor(e.back)) << back->objectName().toStdString();
         EXPECT_EQ(w.CWSlide7->BackColor(), e.back);
+        ExpectNoTextChips(w);
         EXPECT_EQ(Ini("Color", "TIME_Color"), e.timeSetting);
         EXPECT_EQ(Ini("Color", "Frame_Color"), e.frameSetting);
         EXPECT_TRUE(Main().Menu(e.checked).Checked());
@@ -100,6 +109,7 @@ class OddFrameTest : public ViewCommandTest {
 TEST_F(OddFrameTest, AnyFrameButTheBrightOneTurnsBright) {
     frmNo = 1;
     ASSERT_EQ(G(1).Label3(1)->Caption(), "0");
+    ExpectNoTextChips(G(1));  // loaded bright
     Main().Toolbar_ButtonClick(6);
     EXPECT_EQ(G(1).Label3(1)->Caption(), "0");
     EXPECT_EQ(G(1).CWGraph1->GraphFrameColor(), 0xE0E0E0);
