@@ -69,6 +69,10 @@ void ApplyStyle(const Style& s) {
     SetBack(w.Window(), s.back);
     WriteSetting("Color", "TIME_Color", QString::number(g.Axes(1).LabelsColor()));
     WriteSetting("Color", "Frame_Color", QString::number(g.GraphFrameColor()));
+    // Memory follows the file: the display settings then show and apply the colours in force,
+    // and a window loaded later starts in this style, as the next start does.
+    XAxisColor = g.Axes(1).LabelsColor();
+    FrameColor = g.GraphFrameColor();
 }
 
 void ApplyLineWidth(int code) {

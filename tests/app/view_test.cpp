@@ -10,6 +10,7 @@
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "frmDataDigital_1.h"
+#include "frmDataGraphSet.h"
 #include "frmDataGraph_1.h"
 #include "log.h"
 #include "modSub.h"
@@ -50,7 +51,6 @@ TEST_F(ViewCommandTest, StyleButtonTogglesTheCurrentWindowOnly) {
     frmNo = 1;
     GraphWindowFace& w = G(1);
     ASSERT_EQ(w.CWGraph1->GraphFrameColor(), 0x303030);
-    const VbColor memFrame = FrameColor, memTime = XAxisColor;
     LegendChecked(1)(10) = true;
     LegendChecked(1)(11) = true;
     w.CWGraph1->Cursors(1).SetVisible(true);
@@ -84,6 +84,8 @@ TEST_F(ViewCommandTest, StyleButtonTogglesTheCurrentWindowOnly) {
         ExpectNoTextChips(w);
         EXPECT_EQ(Ini("Color", "TIME_Color"), e.timeSetting);
         EXPECT_EQ(Ini("Color", "Frame_Color"), e.frameSetting);
+        EXPECT_EQ(XAxisColor, e.text);  // memory follows the file
+        EXPECT_EQ(FrameColor, e.frame);
         EXPECT_TRUE(Main().Menu(e.checked).Checked());
         EXPECT_FALSE(Main().Menu(e.unchecked).Checked());
     }
@@ -91,11 +93,39 @@ TEST_F(ViewCommandTest, StyleButtonTogglesTheCurrentWindowOnly) {
     EXPECT_FALSE(LegendChecked(1)(11));
     EXPECT_FALSE(w.CWGraph1->Cursors(1).Visible());
     EXPECT_FALSE(w.CWGraph1->Cursors(2).Visible());
-    // The other window and the settings in memory keep what they had.
+    // The other window keeps what it had.
     EXPECT_EQ(G(2).CWGraph1->GraphFrameColor(), 0x303030);
     EXPECT_EQ(G(2).Label3(1)->Caption(), "1");
-    EXPECT_EQ(FrameColor, memFrame);
-    EXPECT_EQ(XAxisColor, memTime);
+}
+
+TEST_F(ViewCommandTest, TheChosenStyleHoldsForTheDisplaySettingsLaterWindowsAndTheNextStart) {
+    frmNo = 1;
+    MV_Style_1_Click();
+    // The dialog shows the black time axis in force, and applying it keeps it.
+    frmDataGraphSet dialog(&Main());
+    dialog.Form_Load();
+    EXPECT_EQ(dialog.Shape(12)->FillColor(), 0);
+    dialog.Command1_Click();
+    EXPECT_EQ(G(1).CWGraph1->Axes(1).LabelsColor(), 0);
+    EXPECT_EQ(G(2).CWGraph1->Axes(1).LabelsColor(), 0);
+    EXPECT_EQ(Ini("Color", "TIME_Color"), "0");
+    EXPECT_EQ(Ini("Color", "Frame_Color"), "14737632");
+
+    auto expectBright = [](GraphWindowFace& w) {
+        EXPECT_EQ(w.Label3(1)->Caption(), "0");
+        EXPECT_EQ(w.CWGraph1->GraphFrameColor(), 0xE0E0E0);
+        EXPECT_EQ(w.CWGraph1->Axes(1).LabelsColor(), 0);
+        EXPECT_EQ(BackOf(w.Show_Legend), ToQColor(0xE0E0E0));
+    };
+    // A window loaded later in the run starts bright.
+    G(2).Unload();
+    G(2).Load();
+    expectBright(G(2));
+    // So does every window at the next start.
+    LoadGraphInfo();
+    G(1).Unload();
+    G(1).Load();
+    expectBright(G(1));
 }
 
 class OddFrameTest : public ViewCommandTest {
