@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "MDIForm1.h"
 #include "captions.h"
@@ -61,12 +62,14 @@ class HeaderLines {
     QFile file_;
 };
 
-// What describes the file a set shows, kept so that an open that reads nothing leaves it.
+// What describes the file a set shows, kept so that an open that stores no record leaves it.
 struct SetFile {
     QString path, model, tag, channel, comment, menuCaption;
     bool all = false;
     bool legendShown = false, scrollerShown = false;
     std::array<bool, 10> itemShown{};
+    int32_t records = 0;
+    std::shared_ptr<const void> points;  // a binary reader clears the graph before it reads
 };
 
 SetFile Keep(MainForm& main, int k, GraphWindowFace& w) {
@@ -81,6 +84,8 @@ SetFile Keep(MainForm& main, int k, GraphWindowFace& w) {
     s.legendShown = w.Show_Legend_1->isVisibleTo(w.Window());
     s.scrollerShown = w.CWSlide7->isVisibleTo(w.Window());
     for (int i = 1; i <= 9; ++i) s.itemShown[i] = w.Label(i)->isVisibleTo(w.Window());
+    s.records = RecCount(k);
+    s.points = w.CWGraph1->KeepPoints();
     return s;
 }
 
@@ -91,6 +96,9 @@ void Restore(MainForm& main, int k, GraphWindowFace& w, const SetFile& s) {
     AllChannels(k) = s.all;
     w.Label3(5)->SetCaption(s.channel);
     PrintComment(k) = s.comment;
+    // A reader that stored nothing left the columns and times as they were.
+    RecCount(k) = s.records;
+    w.CWGraph1->RestorePoints(s.points);
     main.Menu(MenuName(k)).SetCaption(s.path.isEmpty() ? QString() : s.menuCaption);
     w.SetMousePointer(0);
     w.Show_Legend->setVisible(true);
@@ -339,6 +347,8 @@ void MF_Open_Click(MainForm& main) {
         AllChannels(k) = false;
         w->Label3(5)->SetCaption("0");
         outcome = PrepareAndRead(main, k, *w, path);
+        // A file whose reader stored no record shows nothing of its own either.
+        if (outcome == Outcome::Read && RecCount(k) == 0) outcome = Outcome::NotRead;
     } catch (const std::exception&) {
         // A file that cannot be opened or read ends the open silently.
     }

@@ -829,6 +829,17 @@ void CWGraph::ClearData() {
     d_->levelPool.reset();
 }
 
+std::shared_ptr<const void> CWGraph::KeepPoints() const {
+    return std::make_shared<const std::array<std::shared_ptr<const Series>, 9>>(d_->series);
+}
+
+void CWGraph::RestorePoints(const std::shared_ptr<const void>& kept) {
+    if (!kept) return;
+    const auto& series =
+        *static_cast<const std::array<std::shared_ptr<const Series>, 9>*>(kept.get());
+    for (int i = 1; i <= 9; ++i) d_->SetSeries(i, series[static_cast<size_t>(i - 1)]);
+}
+
 QImage CWGraph::ControlImage() {
     d_->fullDirty = true;
     d_->RedrawNow();

@@ -155,6 +155,9 @@ class CWGraph : public QWidget {
     void SetChartLength(int64_t n);
     int64_t ChartLength() const;
     void ClearData();  // every plot's points
+    // Every plot's points as they stand, held without a copy, and given back unchanged.
+    std::shared_ptr<const void> KeepPoints() const;
+    void RestorePoints(const std::shared_ptr<const void>& kept);
     QImage ControlImage();
 
     // 1 = plain, 2 = cursors can be dragged, 7 = dragging a rectangle zooms the X range.

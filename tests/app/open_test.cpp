@@ -216,33 +216,44 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
     const test::FifoRelease fifoLog((Dir() + "20240305100000 fifo.LOG").toStdString());
     const QString zero = Dir() + "zero.csv";
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const QString noData = QString::fromUtf8("해당 파일은 데이타가 없거나 데이타 오류입니다.");
+    QByteArray datHeader(512, '\0');
+    datHeader.replace(0, 6, "QUL220");
     struct Case {
         QString path;
-        bool message;
+        QString message;  // "" = none
     };
+    const QString header = Lang.MDIFormText(14);
     const Case cases[] = {
-        {oldPath, false},                                   // old format, Cancel
-        {Write("bad.csv", "QUL4100 no header\r\n"), true},  // line 1 not ";"
-        {Write("renamed.csv", binary), true},               // a LOG file renamed
-        {Write("notes.txt", "; QUL4100\r\n;\r\n"), true},   // a name of another kind
-        {Write("empty.csv", ""), false},                    // nothing to read
-        {Write("one.csv", "; QUL4100"), false},             // no line 2
-        {Write("20240305100000.log", "QUL4100 without bracket"), false},
-        {vanished, false},  // gone since the dialog
-        {QString::fromStdString(fifoCsv.path()), false},
-        {QString::fromStdString(fifoLog.path()), false},
-        {zero, false},
+        {oldPath, ""},                                        // old format, Cancel
+        {Write("bad.csv", "QUL4100 no header\r\n"), header},  // line 1 not ";"
+        {Write("renamed.csv", binary), header},               // a LOG file renamed
+        {Write("notes.txt", "; QUL4100\r\n;\r\n"), header},   // a name of another kind
+        {Write("empty.csv", ""), ""},                         // nothing to read
+        {Write("one.csv", "; QUL4100"), ""},                  // no line 2
+        {Write("20240305100000.log", "QUL4100 without bracket"), ""},
+        {vanished, ""},  // gone since the dialog
+        // Headers that the readers accept, but no record stored.
+        {Write("heads.csv", "; QUL4500\r\n;\r\n"), ""},
+        {Write("norecord.csv", "; QUL4300\r\n;\r\n2024-03-05 10:00,1,2,3,4,5,6\r\n"), ""},
+        {Write("20240305100000_h.log", LogFile("QUL4400", "", 9, 0)), noData},
+        {Write("header.dat", datHeader), noData},
+        {QString::fromStdString(fifoCsv.path()), ""},
+        {QString::fromStdString(fifoLog.path()), ""},
+        {zero, ""},
     };
+    const QString caption = G(1).Caption();
     frmDataProcess::Script({{2, false}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         RecordedMsgBoxes().clear();
         Activate(1);
         Open(c.path);
-        EXPECT_EQ(RecordedMsgBoxes().size(), c.message ? 1u : 0u);
-        if (c.message) {
-            EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.MDIFormText(14));
-            EXPECT_EQ(RecordedMsgBoxes()[0].title, "Error");
+        EXPECT_EQ(RecordedMsgBoxes().size(), c.message.isEmpty() ? 0u : 1u);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(RecordedMsgBoxes()[0].text, c.message);
+            EXPECT_EQ(RecordedMsgBoxes()[0].title,
+                      c.message == header ? QString("Error") : QString::fromUtf8("파일 확인"));
         }
         EXPECT_EQ(FilePath(1), shown);
         EXPECT_EQ(Entry(1), shown);
@@ -252,6 +263,10 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         EXPECT_EQ(PrintComment(1), "comment");
         EXPECT_EQ(ItemsShown(1), 3);
         EXPECT_EQ(RecCount(1), 40);
+        // The graph shows the file it names.
+        EXPECT_EQ(G(1).Caption(), caption);
+        for (int p = 1; p <= 3; ++p) EXPECT_EQ(G(1).CWGraph1->Plots(p).PointCount(), 40) << p;
+        EXPECT_EQ(DataRec(1).PV1.Filled(), 40);
     }
     EXPECT_FALSE(fifoCsv.Fired());
     EXPECT_FALSE(fifoLog.Fired());
