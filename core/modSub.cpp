@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <QPixmap>
-#include <QPrinterInfo>
 #include <QPushButton>
 
 #include "cwgraph.h"
 #include "fileaccess.h"
 #include "fpspread.h"
 #include "modDefine.h"
+#include "printing.h"
 
 namespace tv {
 namespace {
@@ -54,9 +54,10 @@ void CursorToolOff(int n) {
 }
 
 void SelectPrinter(const QString& deviceName) {
-    for (const QPrinterInfo& p : QPrinterInfo::availablePrinters()) {
-        if (p.printerName().trimmed().toUpper() == deviceName.toUpper()) {
-            currentPrinter = p.printerName();
+    // The device name is trimmed, the name asked for is not.
+    for (const QString& name : InstalledPrinters()) {
+        if (name.trimmed().toUpper() == deviceName.toUpper()) {
+            currentPrinter = name;
             return;
         }
     }

@@ -159,8 +159,20 @@ void PictureBox::SavePicture(const QString& path) const {
     if (!Image().save(&file, "BMP") || !CommitWhole(file)) Fail("Path/File access error");
 }
 
+namespace {
+std::optional<QStringList>& ScriptedPrinters() {
+    static std::optional<QStringList> names;
+    return names;
+}
+}  // namespace
+
 QStringList InstalledPrinters() {
+    if (ScriptedPrinters()) return *ScriptedPrinters();
     return QPrinterInfo::availablePrinterNames();
+}
+
+void ScriptInstalledPrinters(std::optional<QStringList> names) {
+    ScriptedPrinters() = std::move(names);
 }
 
 PrinterDevice::PrinterDevice(QString deviceName, QString outputFile)

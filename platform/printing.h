@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "vbcontrols.h"
@@ -56,8 +57,10 @@ class PictureBox {
     QWidget* box_;
 };
 
-// The names of the installed printers, in the platform's order.
+// The names of the installed printers, in the platform's order, or those a test named.
 QStringList InstalledPrinters();
+// Tests: the printers the platform is to list (no value: the platform's own list again).
+void ScriptInstalledPrinters(std::optional<QStringList> names);
 
 // One document for a printer: pictures placed in twips from the printable area's top-left,
 // sent as one page by EndDoc.

@@ -8,7 +8,9 @@
 
 #include "cmd_print.h"
 #include "fake_graph_window.h"
+#include "modSub.h"
 #include "print_fixture.h"
+#include "printing.h"
 #include "printpage.h"
 
 using namespace tv;
@@ -32,6 +34,37 @@ QSizeF MediaBox(const QByteArray& pdf) {
                        .match(QString::fromLatin1(pdf));
     if (!m.hasMatch()) return {};
     return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
+// Where the page picture lies on the first page of a PDF file the printer wrote, in twips from
+// the printable area's top-left corner: read from the page's drawing commands (the device's
+// matrix, then the picture's).
+QRectF PlacedPicture(const QByteArray& pdf) {
+    static const QRegularExpression device(R"(([\d.]+) 0 0 -[\d.]+ [\d.]+ [\d.]+ cm)");
+    static const QRegularExpression picture(
+        R"(([\d.]+) 0 0 ([\d.]+) ([\d.]+) ([\d.]+) cm\s+(\d+) 0 0 -(\d+) 0 \d+ cm /Im\d+\s+Do)");
+    for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at)) {
+        qsizetype start = at + 6;
+        if (pdf.mid(start, 1) == "\r") ++start;
+        const qsizetype end = pdf.indexOf("endstream", start);
+        if (pdf.mid(start, 1) != "\n" || end < 0) {
+            at = start;
+            continue;
+        }
+        at = end + 9;
+        // qUncompress wants the size ahead; it grows its buffer when the guess is short.
+        const QByteArray packed =
+            QByteArray("\x00\x10\x00\x00", 4) + pdf.mid(start + 1, end - start - 1);
+        const QString text = QString::fromLatin1(qUncompress(packed));
+        const auto d = device.match(text);
+        const auto p = picture.match(text);
+        if (!d.hasMatch() || !p.hasMatch()) continue;
+        const double twipsPerDot = d.captured(1).toDouble() * 20;  // points per dot, 20 twips each
+        const auto number = [&](int i) { return p.captured(i).toDouble() * twipsPerDot; };
+        return {number(3), number(4), number(1) * p.captured(5).toDouble(),
+                number(2) * p.captured(6).toDouble()};
+    }
+    return {};
 }
 
 QStringList Pdfs(const QString& dir) {
@@ -190,6 +223,14 @@ TEST_F(PrintTest, PrintGoesToPdfWithoutTheValueCursor) {
         const QSizeF paper = MediaBox(bytes);
         ASSERT_FALSE(paper.isEmpty());
         EXPECT_EQ(paper.width() > paper.height(), c.orientation == 2);
+        // The page picture at (200, 200), stretched to 11000 x 16000 twips, or 16000 x 11000 in
+        // landscape.
+        const QRectF placed = PlacedPicture(bytes);
+        ASSERT_FALSE(placed.isEmpty());
+        EXPECT_NEAR(placed.x(), 200, 1);
+        EXPECT_NEAR(placed.y(), 200, 1);
+        EXPECT_NEAR(placed.width(), c.orientation == 2 ? 16000 : 11000, 1);
+        EXPECT_NEAR(placed.height(), c.orientation == 2 ? 11000 : 16000, 1);
 
         // The page was redrawn on white, without the value cursor, which is back afterwards.
         const QImage page = Picture();
@@ -203,6 +244,27 @@ TEST_F(PrintTest, PrintGoesToPdfWithoutTheValueCursor) {
         EXPECT_TRUE(Main().Menu("MF_FileInfo").Enabled());
     }
     EXPECT_TRUE(RecordedMsgBoxes().empty());
+}
+
+TEST(SelectPrinterTest, TheDeviceNameIsTrimmedAndTheNameAskedForIsNot) {
+    ScriptInstalledPrinters(QStringList{"Lab", "  Office Laser  ", "office laser"});
+    SelectPrinter("Lab");
+    ASSERT_EQ(CurrentPrinterName(), "Lab");
+    const std::pair<const char*, const char*> cases[] = {
+        {" Office Laser", "Lab"},  // a leading blank matches no printer: the current one stays
+        {"Office Laser ", "Lab"},
+        {"Nowhere", "Lab"},
+        {"oFFICE lASER", "  Office Laser  "},  // the first that differs in case and blanks only
+        {"LAB", "Lab"},
+    };
+    for (const auto& [asked, current] : cases) {
+        SelectPrinter(asked);
+        EXPECT_EQ(CurrentPrinterName(), current) << asked;
+    }
+    // Back to the system's default printer for what runs next.
+    ScriptInstalledPrinters(QStringList{""});
+    SelectPrinter("");
+    ScriptInstalledPrinters(std::nullopt);
 }
 
 TEST_F(PrintTest, CancelOrNoPrinterPrintsNothingAndStaysInPreview) {
