@@ -399,10 +399,13 @@ bool frmDataGraph_3::LoadCombineFiles() {
     const uint64_t generation = generation_;
     QElapsedTimer since;
     since.start();
-    // Window events run at a bounded rate; false once the combine has to stop.
+    bool yielded = false;
+    // Window events run at once, so a press that came with the combine's is not kept waiting,
+    // then at a bounded rate; false once the combine has to stop.
     auto carryOn = [&] {
-        if (since.elapsed() >= 30 && QCoreApplication::instance()) {
+        if ((!yielded || since.elapsed() >= 30) && QCoreApplication::instance()) {
             QCoreApplication::processEvents();
+            yielded = true;
             since.restart();
         }
         return generation == generation_;

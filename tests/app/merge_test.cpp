@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 #include "cwgraph.h"
 #include "cwslide.h"
@@ -385,6 +386,38 @@ TEST_F(MergeTest, ExitLeavesNoMergeWindowBehind) {
     mergeGone();
     EXPECT_EQ(ShownChildren(), QStringList());
     EXPECT_EQ(Main().windowTitle(), "Tarvello");
+}
+
+TEST_F(MergeTest, ExitOrCloseDuringACombineStopsItAndLeavesNothingBehind) {
+    const QString f1 = Channel("A.csv", "QUL4500", 0, 50, 10);
+    const QString f2 = Channel("B.csv", "QUL4500", 0, 50, 20);
+    for (const bool byFrame : {false, true}) {
+        SCOPED_TRACE(byFrame ? "frame closed" : "Exit");
+        Main().Click("Tool_Merge");
+        Choose(0, f1);
+        Choose(1, f2);
+        // The press waits in the queue until the combine lets window events run.
+        QTimer::singleShot(0, [&] {
+            if (byFrame)
+                W().SubWindow()->close();
+            else
+                W().Command3_Click();
+        });
+        W().file_open_Click();
+        QApplication::processEvents();
+        EXPECT_LT(RecCount(3), 50);  // the combine stopped at once
+        EXPECT_FALSE(W().IsLoaded());
+        EXPECT_FALSE(T().IsLoaded());
+        EXPECT_EQ(ShownChildren(), QStringList());
+        EXPECT_EQ(Main().windowTitle(), "Tarvello");
+        EXPECT_EQ(Main().StatusPanel1(), "");
+        EXPECT_TRUE(ToolOn(14));
+        for (int b = 2; b <= 13; ++b) EXPECT_FALSE(ToolOn(b)) << b;
+    }
+    // The next merge window starts afresh and combines.
+    Main().Click("Tool_Merge");
+    Combine(f1, f2);
+    EXPECT_EQ(Points(4), 50);
 }
 
 TEST_F(MergeTest, ClosingGivesTheToolsBack) {
