@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QThread>
@@ -126,6 +127,25 @@ TEST_F(ViewCommandTest, TheChosenStyleHoldsForTheDisplaySettingsLaterWindowsAndT
     G(1).Unload();
     G(1).Load();
     expectBright(G(1));
+}
+
+TEST_F(ViewCommandTest, AStyleSwitchWithNoFileOpenShowsNoWindow) {
+    auto shownChildren = [&] {
+        int n = 0;
+        for (QMdiSubWindow* s : Main().MdiArea()->subWindowList()) n += s->isVisible();
+        return n;
+    };
+    for (const int set : {1, 3}) {  // a graph window never shown, the merge window not loaded
+        frmNo = static_cast<int16_t>(set);
+        Main().Toolbar_ButtonClick(6);
+        EXPECT_EQ(shownChildren(), 0) << set;
+        EXPECT_EQ(StatusMessage(), "") << set;
+    }
+    EXPECT_FALSE(frmObject(3)->IsLoaded());
+    // Each window was not bright, so each switch chose bright: the merge window loads so.
+    Main().Click("Tool_Merge");
+    EXPECT_EQ(frmObject(3)->CWGraph1->GraphFrameColor(), 0xE0E0E0);
+    EXPECT_EQ(shownChildren(), 1);
 }
 
 class OddFrameTest : public ViewCommandTest {
