@@ -34,7 +34,16 @@ inline QMdiSubWindow* AddDataChild(QMdiArea* area, QWidget* window, QSize outer)
 // frame.
 inline bool ShowDataChild(QMdiArea* area, QMdiSubWindow* sub) {
     if (!sub) return false;
-    if (sub->mdiArea() != area) area->addSubWindow(sub);
+    if (sub->mdiArea() != area) {
+        const bool maximized = sub->isMaximized();
+        area->addSubWindow(sub);
+        // Out of the area the frame missed the area's resizes: it is maximised anew, to the
+        // area's size, and the window lays its controls out for that size.
+        if (maximized) {
+            sub->setWindowState(sub->windowState() & ~Qt::WindowMaximized);
+            sub->showMaximized();
+        }
+    }
     sub->show();
     area->setActiveSubWindow(sub);
     return true;

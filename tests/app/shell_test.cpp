@@ -128,6 +128,29 @@ TEST_F(ShellTest, ClosingTheLastGraphWindowDisablesTheFileCommands) {
     EXPECT_FALSE(frmDigital(2)->IsLoaded());
 }
 
+TEST_F(ShellTest, AGraphWindowShownAgainFillsTheAreaAndLaysItsControlsOutForIt) {
+    auto expectFilled = [&](const char* when) {
+        frmDataGraph_1& w = *Main().Graph(1);
+        EXPECT_EQ(w.SubWindow()->geometry(), Main().MdiArea()->viewport()->rect()) << when;
+        // The graph keeps its design share of the window's width.
+        EXPECT_NEAR(double(w.CWGraph1->width()) / w.width(), 745.0 / 925.0, 0.01) << when;
+    };
+    FilePath(1) = "/DATA/1.CSV";
+    Main().MW_Dis_Click(1);
+    QApplication::processEvents();
+    expectFilled("first shown");
+    for (const QSize size : {Main().size(), QSize(1600, 1000)}) {
+        Main().Graph(1)->SubWindow()->close();
+        QApplication::processEvents();
+        Main().resize(size);
+        QApplication::processEvents();
+        FilePath(1) = "/DATA/1.CSV";
+        Main().MW_Dis_Click(1);
+        QApplication::processEvents();
+        expectFilled(size == QSize(1600, 1000) ? "shown again, main window larger" : "shown again");
+    }
+}
+
 TEST_F(ShellTest, ViewStateCodesMirrorIntoTheMenus) {
     GraphWindowFace& w = *frmObject(1);
     struct Case {
