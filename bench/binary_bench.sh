@@ -30,6 +30,8 @@ cat_ms() {
     echo "$best"
 }
 
+echo "ratios in-process against in-process: each step against reading the file once, in the same process;"
+echo "cat is its whole process, shown beside them for scale. load $(cut -d' ' -f1-3 /proc/loadavg)"
 for f in "$log" "$dat"; do
     echo "== $(basename "$f") ($(stat -c %s "$f") bytes)"
     echo "cat       $(cat_ms "$f") ms"

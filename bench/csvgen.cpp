@@ -1,6 +1,7 @@
 // Writes a realistic CSV data file of a three-zone controller: the model and channel lines,
 // then one record a second of nine values (PV, SP, MV per zone), CR LF line ends.
-// Usage: csvgen <rows> <path>
+// --padded writes each value right-aligned in six characters ("  25.3"), as some recorders do.
+// Usage: csvgen <rows> <path> [--padded]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +26,11 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: csvgen <rows> <path>\n");
+    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "--padded")) {
+        std::fprintf(stderr, "usage: csvgen <rows> <path> [--padded]\n");
         return 2;
     }
+    const char* format = argc == 4 ? ",%6.1f,%6.1f,%6.1f" : ",%.1f,%.1f,%.1f";
     const long long rows = std::atoll(argv[1]);
     FILE* f = std::fopen(argv[2], "wb");
     if (!f) {
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
         for (int z = 0; z < 3; ++z) {
             pv[z] += (sp[z] - pv[z]) * 0.01 + noise(rng);
             const double mv = std::fmin(100.0, std::fmax(0.0, 50.0 + (sp[z] - pv[z]) * 20.0));
-            n += std::snprintf(line + n, sizeof line - n, ",%.1f,%.1f,%.1f", pv[z], sp[z], mv);
+            n += std::snprintf(line + n, sizeof line - n, format, pv[z], sp[z], mv);
         }
         line[n++] = '\r';
         line[n++] = '\n';

@@ -4,11 +4,16 @@
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-for script in csv_bench.sh binary_bench.sh splitter_bench.sh; do
+for script in csv_bench.sh binary_bench.sh splitter_bench.sh firstopen.sh; do
     if [ -f "$here/$script" ]; then
         echo "== $script"
         bash "$here/$script" "$bin"
     fi
 done
+# The first open again on two cores, as a small machine has.
+if [ "$(nproc)" -gt 2 ]; then
+    echo "== firstopen.sh on two cores"
+    TV_BENCH_CPUS=0,1 bash "$here/firstopen.sh" "$bin"
+fi
 echo "== table window"
 QT_QPA_PLATFORM=offscreen "$bin/table_bench" 5000000

@@ -40,6 +40,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 cat "$big" "$small" >/dev/null  # both files in the page cache
 echo "machine: $(nproc) cores, load $(cut -d" " -f1-3 /proc/loadavg)"
+echo "timed whole process against whole process: every job and reference is one process, start to exit"
 echo "input: $big ($(stat -c %s "$big") bytes, $(wc -l <"$big") lines); rows N=$rows_n, days D=$days_d"
 # The jobs take turns, round after round, so that each meets the same machine; each keeps its
 # best time.
