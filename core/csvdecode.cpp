@@ -414,6 +414,9 @@ struct Slot {
     bool longLine = false;  // the count ends at a line longer than a line may be
     std::string failure;
     std::atomic<bool> ready{false};
+    // False while the range's records are on their way into the columns after it was taken
+    // up; the place is not given a new range before.
+    std::atomic<bool> idle{true};
 };
 
 // The places and their memory, kept from load to load. A pass takes them for its run; a
@@ -442,26 +445,35 @@ void GiveBackRing(std::unique_ptr<Ring> r) {
 }
 
 // Runs work(slot, i, arena) on the workers for i = 0..ranges-1, a few ahead, and done(slot)
-// on the calling thread in that order until it returns false; yield between.
+// on the calling thread in that order until it returns false; yield between. done may hand
+// the slot to a task of its own, clearing idle, which the task sets again when it is through.
 template <class Work, class Done>
 void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>& yield) {
     WorkerPool& pool = WorkerPool::Get();
     // Enough ranges on their way to keep every worker busy while this thread takes them up.
     const size_t ahead = static_cast<size_t>(pool.Size()) + 2;
-    std::unique_ptr<Ring> ring = TakeRing(ahead);
+    // A few places more: a place taken up goes on storing while the next ones parse.
+    const size_t places = ahead + 4;
+    std::unique_ptr<Ring> ring = TakeRing(places);
     std::deque<Slot*> flight;
     int64_t next = 0;
     size_t nextSlot = 0;
     bool stop = false;
-    auto wait = [&pool](Slot* s) {
-        while (!s->ready.load(std::memory_order_acquire))
+    auto until = [&pool](const std::atomic<bool>& flag) {
+        while (!flag.load(std::memory_order_acquire))
             if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
+    };
+    auto wait = [&until](Slot* s) { until(s->ready); };
+    auto settle = [&] {
+        for (Slot* s : flight) wait(s);
+        for (auto& s : ring->places) until(s->idle);
     };
     try {
         for (;;) {
             while (!stop && next < ranges && flight.size() < ahead) {
                 Slot* slot = ring->places[nextSlot].get();
-                nextSlot = (nextSlot + 1) % ahead;
+                nextSlot = (nextSlot + 1) % places;
+                until(slot->idle);
                 slot->ready = false;
                 const int64_t i = next++;
                 Arena* arena = &ring->arena;
@@ -478,9 +490,10 @@ void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>
             if (!stop && !done(*oldest)) stop = true;
             if (yield) yield();
         }
+        settle();
     } catch (...) {
         // Nothing may outlive this call while a worker still uses a slot.
-        for (Slot* s : flight) wait(s);
+        settle();
         throw;
     }
     GiveBackRing(std::move(ring));
@@ -599,10 +612,19 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     int64_t room = std::min(maxRecords, out.time.UBound());
     for (int j = 0; j < v; ++j) room = std::min(room, out.slot[static_cast<size_t>(j)].UBound());
     if (v == 0 || room <= 0) return res;
-    if (textBytes)
-        for (int j = 0; j < v; ++j)
-            out.slot[static_cast<size_t>(j)].ReserveBytes(
-                static_cast<size_t>((*textBytes)[static_cast<size_t>(j)]) + 64);
+    // The workers store each range where it belongs as soon as the ranges before it are
+    // counted, so the columns are written once, on every core, while later ranges parse.
+    std::vector<std::unique_ptr<TextFill>> fills;
+    std::array<size_t, 9> used{};
+    std::array<int64_t, 9> first{};  // elements stored before
+    for (int j = 0; j < v; ++j) {
+        const size_t jj = static_cast<size_t>(j);
+        fills.push_back(std::make_unique<TextFill>(
+            out.slot[jj], textBytes ? static_cast<size_t>((*textBytes)[jj]) + 64 : 0));
+        used[jj] = fills[jj]->TextUsed();
+        first[jj] = fills[jj]->Stored();
+    }
+    DateTime* times = out.time.data();
 
     auto work = [&file, start, v](Slot& slot, int64_t i, Arena& arena) {
         PartResult& r = slot.result;
@@ -621,29 +643,79 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             r.failure = e.what();
         }
     };
-    // Stores a parsed range after those before it; false when the parse ends with it.
+    // Ranges on their way into the columns, in file order: how many records each stores.
+    struct Storing {
+        int64_t records;
+        std::atomic<bool> done{false};
+    };
+    std::deque<std::unique_ptr<Storing>> storing;
+    WorkerPool& pool = WorkerPool::Get();
+    auto commit = [&](bool all) {
+        while (!storing.empty()) {
+            Storing& s = *storing.front();
+            if (!s.done.load(std::memory_order_acquire)) {
+                if (!all) return;
+                if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
+                continue;
+            }
+            for (auto& f : fills) f->Commit(s.records);
+            storing.pop_front();
+        }
+    };
+    // Takes up a parsed range after those before it; false when the parse ends with it.
     auto done = [&](Slot& slot) {
         const PartResult& r = slot.result;
         const int64_t take = std::min(r.records, room - res.stored);
-        std::copy(r.times.p, r.times.p + take, out.time.data() + res.stored);
+        std::array<size_t, 9> at{};
         for (int j = 0; j < v; ++j) {
-            const PartResult::Col& c = r.cols[static_cast<size_t>(j)];
-            TextColumn& col = out.slot[static_cast<size_t>(j)];
-            const size_t bytes = take > 0 ? c.ends.p[take - 1] : 0;
-            const TextStore& st = *col.Store();
-            if (st.buffer.size() + bytes > st.buffer.capacity()) {
+            const size_t jj = static_cast<size_t>(j);
+            const size_t bytes = take > 0 ? r.cols[jj].ends.p[take - 1] : 0;
+            TextFill& fill = *fills[jj];
+            if (used[jj] + bytes > fill.TextRoom()) {
                 // More than counted (the file grew): size the texts for the whole file from
-                // those seen so far, with a margin that shrinks as the file goes on.
-                const double seen = static_cast<double>(st.buffer.size() + bytes);
+                // those seen so far, with a margin that shrinks as the file goes on. Nothing
+                // may be written while the storage moves.
+                commit(true);
+                const double seen = static_cast<double>(used[jj] + bytes);
                 const double stored = static_cast<double>(res.stored + take);
                 const double part = stored / static_cast<double>(room);
-                col.ReserveBytes(static_cast<size_t>(seen / stored * static_cast<double>(room) *
-                                                     (1.01 + 0.04 * (1 - part))) +
-                                 4096);
+                fill.Grow(std::max(used[jj] + bytes,
+                                   static_cast<size_t>(seen / stored * static_cast<double>(room) *
+                                                       (1.01 + 0.04 * (1 - part))) +
+                                       4096));
             }
-            col.AppendRaw(c.text.p, c.ends.p, c.values.p, static_cast<size_t>(take));
+            at[jj] = used[jj];
+            used[jj] += bytes;
+        }
+        if (take > 0) {
+            const int64_t record = res.stored;
+            storing.push_back(std::make_unique<Storing>());
+            Storing* mark = storing.back().get();
+            mark->records = take;
+            slot.idle.store(false, std::memory_order_relaxed);
+            // Before the parses waiting: the place is needed again soon.
+            pool.SubmitFirst([&slot, &fills, mark, at, first, take, record, times, v] {
+                const PartResult& r = slot.result;
+                std::copy(r.times.p, r.times.p + take, times + record);
+                for (int j = 0; j < v; ++j) {
+                    const size_t jj = static_cast<size_t>(j);
+                    const PartResult::Col& c = r.cols[jj];
+                    TextFill& fill = *fills[jj];
+                    std::memcpy(fill.Text() + at[jj], c.text.p, c.ends.p[take - 1]);
+                    const int64_t element = first[jj] + record;
+                    uint32_t* ends = fill.Ends() + element;
+                    const uint32_t base = static_cast<uint32_t>(at[jj]);
+                    for (int64_t k = 0; k < take; ++k) ends[k] = base + c.ends.p[k];
+                    std::memcpy(fill.Values() + element, c.values.p,
+                                static_cast<size_t>(take) * sizeof(float));
+                    fill.SumRuns(element, take);
+                }
+                mark->done.store(true, std::memory_order_release);
+                slot.idle.store(true, std::memory_order_release);
+            });
         }
         res.stored += take;
+        commit(false);
         if (res.stored >= room) return false;
         if (r.failed) {
             res.failed = true;
@@ -652,7 +724,13 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         }
         return true;
     };
-    RunRanges(file.Ranges(), work, done, yield);
+    try {
+        RunRanges(file.Ranges(), work, done, yield);
+    } catch (...) {
+        commit(true);
+        throw;
+    }
+    commit(true);
     return res;
 }
 

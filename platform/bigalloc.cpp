@@ -22,8 +22,8 @@ size_t RoundUp(size_t v, size_t to) {
     return (v + to - 1) / to * to;
 }
 #if defined(__linux__)
-// Fills in the pages at once (Linux 5.14 on; before it they come on first touch). Large
-// blocks are filled by several threads: first touches are slow on virtual machines.
+// Fills in the pages at once (Linux 5.14 on; before it they come on first touch), each piece
+// by one thread: threads that met on one huge page would each clear it.
 void Populate(void* p, size_t size) {
     constexpr size_t kPiece = size_t{8} << 20;
     if (size < 2 * kPiece) {
@@ -37,8 +37,16 @@ void Populate(void* p, size_t size) {
     });
 }
 #endif
-
 }  // namespace
+
+bool BigAllocatesZeroed(size_t bytes) {
+#if defined(__linux__)
+    return bytes >= kBig;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
 
 void* BigAllocate(size_t bytes) {
 #if defined(__linux__)
@@ -46,8 +54,7 @@ void* BigAllocate(size_t bytes) {
         // Huge pages, huge-page aligned: on virtual machines every small page costs a trap
         // when first touched, which for big columns outweighs the parse itself. A tail of
         // half a huge page or more is rounded up to a whole one; a shorter tail stays on
-        // small pages, so that little memory is given for nothing. The pages are filled in
-        // at once: big storage is always used whole.
+        // small pages, so that little memory is given for nothing.
         const size_t tail = bytes % kHuge;
         const size_t size = tail >= kHuge / 2 ? RoundUp(bytes, kHuge) : RoundUp(bytes, kPage);
         void* raw =

@@ -1,5 +1,6 @@
 #include "column.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tv {
@@ -54,6 +55,7 @@ void TextColumn::Append(std::string_view text, float value) {
     if (s.buffer.size() + text.size() > std::numeric_limits<uint32_t>::max()) Fail("Out of memory");
     s.buffer.insert(s.buffer.end(), text.begin(), text.end());
     ++s.filled;
+    s.runCount = 0;
     s.ends.push_back(static_cast<uint32_t>(s.buffer.size()));
     s.values.push_back(value);
 }
@@ -77,15 +79,76 @@ void TextColumn::AppendRaw(const char* buffer, const uint32_t* blockEnds, const 
     for (size_t j = 0; j < n; ++j) ends[j] = base + blockEnds[j];
     s.values.insert(s.values.end(), values, values + n);
     s.filled += static_cast<int64_t>(n);
+    s.runCount = 0;
 }
 
 void TextColumn::ReserveBytes(size_t bytes) {
     if (store_) store_->buffer.reserve(bytes);
 }
 
+const MinMax* TextColumn::Runs(int64_t n) const {
+    constexpr int64_t F = MinMaxPyramid::kFan;
+    if (!store_ || n < 1 || n > store_->filled || (n != store_->filled && n % F != 0) ||
+        (n + F - 1) / F > store_->runCount)
+        return nullptr;
+    return store_->runs.data();
+}
+
+TextFill::TextFill(TextColumn& column, size_t textBytes) : s_(column.store_) {
+    if (!s_) Fail("Subscript out of range");
+    const size_t n = static_cast<size_t>(s_->count);
+    s_->ends.resize(n + 1);
+    s_->values.resize(n);
+    // Runs of elements stored before are not summed: the summaries start with this fill.
+    s_->runCount = 0;
+    if (s_->filled == 0) s_->runs.resize((n + MinMaxPyramid::kFan - 1) / MinMaxPyramid::kFan);
+    Grow(std::min<size_t>(textBytes, std::numeric_limits<uint32_t>::max()));
+}
+
+TextFill::~TextFill() {
+    const size_t filled = static_cast<size_t>(s_->filled);
+    constexpr size_t F = MinMaxPyramid::kFan;
+    if (!s_->runs.empty()) {
+        const float* v = s_->values.data();
+        for (const int64_t r : split_)
+            if (static_cast<size_t>(r) < filled / F)
+                s_->runs[static_cast<size_t>(r)] = MinMaxOf(v + r * F, F);
+        if (filled % F != 0) s_->runs[filled / F] = MinMaxOf(v + filled / F * F, filled % F);
+        s_->runCount = static_cast<int64_t>((filled + F - 1) / F);
+    }
+    s_->buffer.resize(s_->ends[filled]);
+    s_->ends.resize(filled + 1);
+    s_->values.resize(filled);
+}
+
+void TextFill::SumRuns(int64_t e, int64_t n) {
+    if (s_->runs.empty()) return;
+    constexpr int64_t F = MinMaxPyramid::kFan;
+    const float* v = s_->values.data();
+    for (int64_t r = (e + F - 1) / F; r < (e + n) / F; ++r)
+        s_->runs[static_cast<size_t>(r)] = MinMaxOf(v + r * F, F);
+}
+
+void TextFill::Commit(int64_t n) {
+    // A run cut by the start of these elements had its parts written by two threads.
+    if (s_->filled % static_cast<int64_t>(MinMaxPyramid::kFan) != 0)
+        split_.push_back(s_->filled / static_cast<int64_t>(MinMaxPyramid::kFan));
+    s_->filled += n;
+}
+
+void TextFill::Grow(size_t textBytes) {
+    if (textBytes > std::numeric_limits<uint32_t>::max()) Fail("Out of memory");
+    if (textBytes > s_->buffer.size()) s_->buffer.resize(textBytes);
+}
+
 void TimeColumn::Redim(int64_t n) {
     if (n < 1) Fail("Subscript out of range");
-    store_ = std::make_shared<BigVector<DateTime>>(static_cast<size_t>(n), 0);
+    auto s = std::make_shared<BigVector<DateTime>>();
+    s->resize(static_cast<size_t>(n));
+    // Fresh big blocks are zero already; writing the zeros would touch every page once more.
+    if (!BigAllocatesZeroed(static_cast<size_t>(n) * sizeof(DateTime)))
+        std::fill(s->begin(), s->end(), DateTime{0});
+    store_ = std::move(s);
 }
 
 }  // namespace tv

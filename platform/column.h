@@ -13,6 +13,7 @@
 
 #include "bigalloc.h"
 #include "datetime.h"
+#include "envelope.h"
 #include "error.h"
 
 namespace tv {
@@ -29,6 +30,11 @@ struct TextStore {
     BigVector<float> values;   // plotted number of element i + 1, NaN when none
     int64_t filled = 0;        // elements 1..filled have been stored
     int64_t count = 0;
+    // {min, max} of the plotted numbers of each run of MinMaxPyramid::kFan elements (the
+    // last one cut at filled) for the first runCount runs, when the reader that filled the
+    // column summed them up.
+    BigVector<MinMax> runs;
+    int64_t runCount = 0;
     int64_t Count() const { return count; }
 };
 
@@ -81,11 +87,46 @@ class TextColumn {
 
     // The plotted numbers of the stored elements 1..Filled().
     const float* Values() const { return store_ ? store_->values.data() : nullptr; }
+    // The run summaries of exactly the first n elements (the finest level of their
+    // MinMaxPyramid), or null when they are not at hand.
+    const MinMax* Runs(int64_t n) const;
     std::shared_ptr<const TextStore> Store() const { return store_; }
 
   private:
+    friend class TextFill;
     void Check(int64_t i) const;
     std::shared_ptr<TextStore> store_;
+};
+
+// Fills the elements after the stored ones from several threads at once: each thread writes
+// its run of elements at the places it is given, and Commit then marks the runs stored, in
+// order. Element e counts from 0 over the whole column, text from the buffer's start. Only
+// Grow moves the storage: no thread may write while it runs.
+class TextFill {
+  public:
+    // Room for the texts up to textBytes; the column must be sized.
+    TextFill(TextColumn& column, size_t textBytes);
+    // What is stored stays; the room beyond it goes.
+    ~TextFill();
+    TextFill(const TextFill&) = delete;
+    TextFill& operator=(const TextFill&) = delete;
+
+    int64_t Stored() const { return s_->filled; }
+    size_t TextUsed() const { return s_->ends[static_cast<size_t>(s_->filled)]; }
+    size_t TextRoom() const { return s_->buffer.size(); }
+    void Grow(size_t textBytes);
+    char* Text() { return s_->buffer.data(); }
+    uint32_t* Ends() { return s_->ends.data() + 1; }  // Ends()[e]: the end of element e's text
+    float* Values() { return s_->values.data(); }
+    // Sums up the whole runs that lie within elements [e, e + n), once their values are
+    // written; a thread may do so for the elements it wrote.
+    void SumRuns(int64_t e, int64_t n);
+    // The next n elements are written and become stored.
+    void Commit(int64_t n);
+
+  private:
+    std::shared_ptr<TextStore> s_;
+    std::vector<int64_t> split_;  // runs that two threads' elements share, summed at the end
 };
 
 // The time column: whole-second date-times, 1-based, with shared storage as above.

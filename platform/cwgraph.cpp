@@ -451,7 +451,9 @@ std::shared_ptr<Series> CWGraphImpl::MakeSeries(const TimeColumn& x, const TextC
         s->x = s->ox;
         s->y = s->oy;
     }
-    const size_t need = MinMaxPyramid::StorageFor(n);
+    // The reader's run summaries serve when the values are drawn in file order.
+    const MinMax* runs = sortCache.sort ? nullptr : y.Runs(static_cast<int64_t>(n));
+    const size_t need = MinMaxPyramid::StorageFor(n, runs != nullptr);
     constexpr size_t kHugeEntries = (size_t{2} << 20) / sizeof(MinMax);
     if (need > 0 && need < kHugeEntries / 2) {
         if (!levelPool || levelPoolUsed + need > levelPool->size()) {
@@ -459,10 +461,10 @@ std::shared_ptr<Series> CWGraphImpl::MakeSeries(const TimeColumn& x, const TextC
             levelPoolUsed = 0;
         }
         s->keepLevels = levelPool;
-        s->pyramid.Build(s->y, n, Threads(), levelPool->data() + levelPoolUsed);
+        s->pyramid.Build(s->y, n, Threads(), levelPool->data() + levelPoolUsed, runs);
         levelPoolUsed += need;
     } else {
-        s->pyramid.Build(s->y, n, Threads());
+        s->pyramid.Build(s->y, n, Threads(), nullptr, runs);
     }
     return s;
 }

@@ -1,6 +1,7 @@
 #include "envelope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -27,14 +28,17 @@ void BuildFromValues(const float* y, size_t n, size_t b0, size_t b1, MinMax* out
     constexpr size_t F = MinMaxPyramid::kFan;
     for (size_t b = b0; b < b1; ++b) {
         const size_t lo = b * F;
-        const size_t hi = std::min(n, lo + F);
-        MinMax m{kInf, -kInf};
-        for (size_t i = lo; i < hi; ++i) Take(m, y[i]);
-        out[b] = m;
+        out[b] = MinMaxOf(y + lo, std::min(n, lo + F) - lo);
     }
 }
 
 }  // namespace
+
+MinMax MinMaxOf(const float* y, size_t n) {
+    MinMax m{kInf, -kInf};
+    for (size_t i = 0; i < n; ++i) Take(m, y[i]);
+    return m;
+}
 
 void MinMaxPyramid::Clear() {
     y_ = nullptr;
@@ -43,11 +47,11 @@ void MinMaxPyramid::Clear() {
     BigVector<MinMax>().swap(own_);
 }
 
-size_t MinMaxPyramid::StorageFor(size_t n) {
+size_t MinMaxPyramid::StorageFor(size_t n, bool runsGiven) {
     size_t total = 0;
     if (n <= kFan) return 0;
     size_t nb = (n + kFan - 1) / kFan;
-    total += nb;
+    if (!runsGiven) total += nb;
     while (nb > kFan) {
         nb = (nb + kFan - 1) / kFan;
         total += nb;
@@ -55,20 +59,25 @@ size_t MinMaxPyramid::StorageFor(size_t n) {
     return total;
 }
 
-void MinMaxPyramid::Build(const float* y, size_t n, int threads, MinMax* storage) {
+void MinMaxPyramid::Build(const float* y, size_t n, int threads, MinMax* storage,
+                          const MinMax* runs) {
     Clear();
     y_ = y;
     n_ = n;
     if (n <= kFan) return;
+    size_t nb = (n + kFan - 1) / kFan;
+    // The finest level given: it is the caller's, kept by it.
+    const bool borrow = runs != nullptr;
     if (!storage) {
-        own_.resize(StorageFor(n));
+        own_.resize(StorageFor(n, borrow));
         storage = own_.data();
     }
-    size_t nb = (n + kFan - 1) / kFan;
     MinMax* first = storage;
-    levels_.push_back({first, nb});
+    levels_.push_back({borrow ? runs : first, nb});
     threads = std::max(1, std::min<int>(threads, static_cast<int>(nb / 4096) + 1));
-    if (threads == 1) {
+    if (borrow) {
+        // Nothing to do: the level is there.
+    } else if (threads == 1) {
         BuildFromValues(y, n, 0, nb, first);
     } else {
         const size_t per = (nb + threads - 1) / threads;
@@ -77,7 +86,7 @@ void MinMaxPyramid::Build(const float* y, size_t n, int threads, MinMax* storage
             if (b0 < b1) BuildFromValues(y, n, b0, b1, first);
         });
     }
-    MinMax* at = first + nb;
+    MinMax* at = borrow ? storage : first + nb;
     while (nb > kFan) {
         const MinMax* below = levels_.back().b;
         const size_t up = (nb + kFan - 1) / kFan;
@@ -133,9 +142,22 @@ size_t MinMaxPyramid::Bytes() const {
 }
 
 bool IsNonDecreasing(const int64_t* x, size_t n) {
-    for (size_t i = 1; i < n; ++i)
-        if (x[i] < x[i - 1]) return false;
-    return true;
+    // Millions of times are read on every core; pieces overlap by one to see their seams.
+    constexpr size_t kPiece = size_t{1} << 18;
+    auto ordered = [x](size_t from, size_t to) {
+        for (size_t i = from + 1; i < to; ++i)
+            if (x[i] < x[i - 1]) return false;
+        return true;
+    };
+    if (n < 4 * kPiece) return ordered(0, n);
+    const size_t pieces = (n + kPiece - 1) / kPiece;
+    std::atomic<bool> ok{true};
+    WorkerPool::Get().ForAll(pieces, [&](size_t p) {
+        if (ok.load(std::memory_order_relaxed) &&
+            !ordered(p == 0 ? 0 : p * kPiece - 1, std::min(n, (p + 1) * kPiece)))
+            ok.store(false, std::memory_order_relaxed);
+    });
+    return ok.load();
 }
 
 std::vector<uint32_t> SortedOrder(const int64_t* x, size_t n) {

@@ -21,11 +21,15 @@ class MinMaxPyramid {
   public:
     static constexpr size_t kFan = 16;
 
-    // MinMax entries that all levels over n values take.
-    static size_t StorageFor(size_t n);
+    // MinMax entries that all levels over n values take (without the finest when the caller
+    // gives it).
+    static size_t StorageFor(size_t n, bool runsGiven = false);
     // Builds every level over y[0..n). threads > 1 splits the finest level across threads.
     // The levels go into storage (StorageFor(n) entries, kept by the caller) when given.
-    void Build(const float* y, size_t n, int threads = 1, MinMax* storage = nullptr);
+    // runs, when given, is the finest level already ((n + kFan - 1) / kFan entries, the last
+    // run cut at n) and outlives the pyramid.
+    void Build(const float* y, size_t n, int threads = 1, MinMax* storage = nullptr,
+               const MinMax* runs = nullptr);
     void Clear();
 
     // Exact {min, max} of y[i0..i1), descending to the coarsest level that fits.
@@ -45,6 +49,9 @@ class MinMaxPyramid {
     std::vector<Level> levels_;
     BigVector<MinMax> own_;
 };
+
+// {min, max} of y[0..n), NaN values ignored.
+MinMax MinMaxOf(const float* y, size_t n);
 
 bool IsNonDecreasing(const int64_t* x, size_t n);
 // Positions of x in ascending order; equal values keep their order.

@@ -32,6 +32,14 @@ void WorkerPool::Submit(std::function<void()> task) {
     wake_.notify_one();
 }
 
+void WorkerPool::SubmitFirst(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        tasks_.push_front(std::move(task));
+    }
+    wake_.notify_one();
+}
+
 bool WorkerPool::RunOne() {
     std::function<void()> task;
     {

@@ -19,6 +19,8 @@ class WorkerPool {
     int Size() const { return static_cast<int>(threads_.size()) + 1; }  // with the caller
 
     void Submit(std::function<void()> task);
+    // Before the tasks that wait.
+    void SubmitFirst(std::function<void()> task);
     // Runs one waiting task on the calling thread; false when none waits.
     bool RunOne();
     // Waits until a task ends or the time passes.

@@ -92,6 +92,20 @@ class CsvLoad : public ::testing::Test {
 
 const char* kHead = "; QUL4500\r\n;\r\n";
 
+// The run summaries a load leaves for the graph are those of the column's plotted numbers.
+void ExpectRunsOfValues(const TextColumn& column, int64_t n) {
+    const MinMax* runs = column.Runs(n);
+    ASSERT_NE(runs, nullptr);
+    constexpr int64_t F = MinMaxPyramid::kFan;
+    for (int64_t r = 0; r < (n + F - 1) / F; ++r) {
+        const MinMax want =
+            MinMaxOf(column.Values() + r * F, static_cast<size_t>(std::min(F, n - r * F)));
+        ASSERT_EQ(runs[r].min, want.min) << r;
+        ASSERT_EQ(runs[r].max, want.max) << r;
+    }
+    EXPECT_EQ(column.Runs(n - 1), n % F == 1 ? runs : nullptr);  // a run would reach past it
+}
+
 TEST_F(CsvLoad, SkipsHeadersBlanksAndOtherLinesAndKeepsTexts) {
     Open("QUL4500", true, "0");
     const std::string file = std::string(kHead) +
@@ -326,6 +340,7 @@ TEST_F(CsvLoad, LargeFileAcrossBlocksMatchesALineByLineReading) {
         ASSERT_EQ(Text(6, i), mv2[static_cast<size_t>(i - 1)]) << i;
     }
     EXPECT_EQ(window.Graph().Plots(6).PointCount(), n);
+    ExpectRunsOfValues(SlotColumn(DataRec(1), 1), n);
     // A bad record deep in the file, with many blocks on their way around it.
     const size_t cut = file.find("\r\n", file.size() * 3 / 4) + 2;
     const size_t end = file.find("\r\n", cut);
@@ -339,6 +354,34 @@ TEST_F(CsvLoad, LargeFileAcrossBlocksMatchesALineByLineReading) {
     EXPECT_EQ(RecCount(1), records);
     EXPECT_EQ(TimeLast(1), t0 + records - 1);
     EXPECT_EQ(Text(6, records), mv2[static_cast<size_t>(records - 1)]);
+    // The records after it stay empty, their times too.
+    EXPECT_EQ(Text(6, records + 1), "");
+    EXPECT_EQ(DataRec(1).Time(records + 1), 0);
+    EXPECT_EQ(DataRec(1).Time(n), 0);
+    ExpectRunsOfValues(SlotColumn(DataRec(1), 1), records);
+}
+
+TEST_F(CsvLoad, TextsLongerThanTheCountSampledGrowTheColumnsMidway) {
+    // The count sizes the texts from every eighth record; here those are the short ones.
+    Open("QUL4100", false, "0");
+    std::string file = kHead;
+    std::vector<std::string> pv;
+    const DateTime t0 = MakeDateTime(2024, 1, 1, 0, 0, 0);
+    const int n = 300000;
+    for (int i = 0; i < n; ++i) {
+        const CivilTime c = ToCivil(t0 + i);
+        pv.push_back(i % 8 == 0 ? "1" : std::string(40, 'a' + i % 26) + std::to_string(i));
+        char line[200];
+        snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d,%s,2,3\r\n", c.year, c.month,
+                 c.day, c.hour, c.minute, c.second, pv.back().c_str());
+        file += line;
+    }
+    Load(Write("long.csv", file));
+    ASSERT_EQ(RecCount(1), n);
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(Text(1, i), pv[static_cast<size_t>(i - 1)]) << i;
+        ASSERT_EQ(Text(3, i), "3") << i;
+    }
 }
 
 }  // namespace

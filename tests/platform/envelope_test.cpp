@@ -53,6 +53,32 @@ TEST(MinMaxPyramid, RangeEqualsBruteForce) {
     }
 }
 
+TEST(MinMaxPyramid, GivenRunsBuildTheSamePyramid) {
+    // The last run whole or cut short.
+    constexpr size_t F = MinMaxPyramid::kFan;
+    for (size_t n : {size_t{17}, size_t{4096}, size_t{70001}, size_t{160000}}) {
+        const std::vector<float> y = Series(n, static_cast<unsigned>(n + 1), 0.05);
+        std::vector<MinMax> runs((n + F - 1) / F);
+        for (size_t r = 0; r < runs.size(); ++r)
+            runs[r] = MinMaxOf(y.data() + r * F, std::min(F, n - r * F));
+        MinMaxPyramid given, built;
+        given.Build(y.data(), n, 3, nullptr, runs.data());
+        built.Build(y.data(), n, 3);
+        ASSERT_EQ(given.Levels(), built.Levels());
+        std::mt19937 rng(11);
+        for (int k = 0; k < 400; ++k) {
+            size_t a = rng() % (n + 1), b = rng() % (n + 1);
+            if (a > b) std::swap(a, b);
+            const MinMax g = given.Range(a, b), w = built.Range(a, b);
+            ASSERT_EQ(g.Empty(), w.Empty()) << n << " " << a << " " << b;
+            if (!w.Empty()) {
+                ASSERT_EQ(g.min, w.min) << n << " " << a << " " << b;
+                ASSERT_EQ(g.max, w.max) << n << " " << a << " " << b;
+            }
+        }
+    }
+}
+
 TEST(MinMaxPyramid, AllGapsIsEmpty) {
     std::vector<float> y(5000, std::numeric_limits<float>::quiet_NaN());
     MinMaxPyramid p;
@@ -123,6 +149,17 @@ TEST(SortedTimes, NearestAndOrder) {
     EXPECT_EQ(NearestIndex(x.data(), x.size(), 99), 4u);
     const std::vector<int64_t> back = {30, 10, 20, 10};
     EXPECT_FALSE(IsNonDecreasing(back.data(), back.size()));
+    // Millions of times are checked in pieces: a step back at a seam, inside a piece and at
+    // the very end is seen all the same.
+    const size_t n = size_t{3} << 20;
+    std::vector<int64_t> times(n);
+    for (size_t i = 0; i < n; ++i) times[i] = static_cast<int64_t>(i / 3);
+    EXPECT_TRUE(IsNonDecreasing(times.data(), n));
+    for (size_t at : {size_t{1} << 18, (size_t{1} << 18) + 1, size_t{777777}, n - 1}) {
+        std::vector<int64_t> t = times;
+        t[at] = t[at - 1] - 1;
+        EXPECT_FALSE(IsNonDecreasing(t.data(), n)) << at;
+    }
     EXPECT_EQ(SortedOrder(back.data(), back.size()), (std::vector<uint32_t>{1, 3, 2, 0}));
 }
 
