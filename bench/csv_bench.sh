@@ -4,8 +4,8 @@
 # memory against the file size, and full redraws of nine plots of the largest file. Both row
 # shapes: plain values ("25.3") and values padded with blanks ("  25.3").
 # Timed in-process against in-process: our load inside a fresh csvbench process, pandas'
-# read_csv inside Python, wc -l as its whole process (hyperfine -N) less the same on an empty
-# file (bench/timing.sh).
+# read_csv inside Python, wc -l as its best whole process (hyperfine -N) less its best on an
+# empty file (bench/timing.sh).
 # Usage: bash bench/csv_bench.sh <bin-dir> [rows ...]     (rows default: 1000000 5000000)
 # Files are generated once into $TV_BENCH_DATA (default /tmp/tv-csv-bench).
 set -euo pipefail
@@ -37,14 +37,15 @@ for rows in "${ROWS[@]}"; do
             if [ "$shape" = padded ]; then "$BIN/csvgen" "$rows" "$f" --padded; else "$BIN/csvgen" "$rows" "$f"; fi
         fi
         cat "$f" >/dev/null  # both sides read from the page cache
-        wcs=() loads=() out=""
+        wcs=() wcs0=() loads=() out=""
         for _ in $(seq "$RUNS"); do
-            wcs+=("$(bench_inprocess wc -l "$f")")
+            read -r a b <<<"$(bench_pair wc -l "$f")"
+            wcs+=("$a") wcs0+=("$b")
             line=$("${BENCH_PIN[@]}" "$BIN/csvbench" "$f" 2>/dev/null | tail -1)
             loads+=("$(field load_ms "$line")")
             [ -z "$out" ] && out=$line
         done
-        read -r wc_ms _ <<<"$(bench_stats "${wcs[*]}")"
+        wc_ms=$(bench_inprocess "${wcs[*]}" "${wcs0[*]}")
         read -r best_load _ <<<"$(bench_stats "${loads[*]}")"
         pandas_ms=$("${BENCH_PIN[@]}" "$PY" - "$f" <<'PY'
 import sys, time

@@ -4,8 +4,8 @@
 # the graph with the data (bench/firstopen.cpp), beside cat and wc -l of the same file in the
 # same rounds, with the memory the open took against the file size.
 # Like for like, in-process against in-process: ours is timed inside the viewer (its start-up
-# and exit left out); cat and wc -l are timed as whole processes (hyperfine -N) less the same
-# command on an empty file, which leaves out their start-up and exit the same way.
+# and exit left out); cat and wc -l are timed as their best whole process (hyperfine -N) less
+# their best on an empty file, which leaves out their start-up and exit the same way.
 # Usage: bash bench/firstopen.sh <bin-dir>
 #   TV_BENCH_CPUS=0,1   run every command on these cores only (taskset)
 #   TV_FIRST_RUNS=5     rounds; each round runs every command once, so all meet the same load
@@ -65,23 +65,25 @@ field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 cores=${TV_BENCH_CPUS:-all $(nproc)}
 echo "first open, cores: $cores, platform: $qpa, best and median of $RUNS rounds"
 echo "timed in-process against in-process: ours inside a fresh viewer, from the dialog's answer to the end of"
-echo "the first paint of the graph with the data; cat and wc -l as whole processes (hyperfine -N) less the"
-echo "same command on an empty file. peak: the viewer's peak resident memory during the open, less before it."
+echo "the first paint of the graph with the data; cat and wc -l as their best whole process (hyperfine -N)"
+echo "less their best on an empty file. peak: the viewer's peak resident memory during the open, less before it."
 printf '%-30s %7s %7s %7s %9s %9s %7s %8s %8s %9s  %s\n' file MB cat_ms wc_ms open_best open_med \
     open/wc open/cat peak_MB peak/file load
 for f in "${files[@]}"; do
     cat "$f" >/dev/null  # every side reads the file from the page cache
-    cats=() wcs=() opens=() line=""
+    cats=() cats0=() wcs=() wcs0=() opens=() line=""
     for _ in $(seq "$RUNS"); do
-        cats+=("$(bench_inprocess cat "$f")")
-        wcs+=("$(bench_inprocess wc -l "$f")")
+        read -r a b <<<"$(bench_pair cat "$f")"
+        cats+=("$a") cats0+=("$b")
+        read -r a b <<<"$(bench_pair wc -l "$f")"
+        wcs+=("$a") wcs0+=("$b")
         out=$("${BENCH_PIN[@]}" "$BIN/firstopen" "$prog" "$f" 2>/dev/null | tail -1)
         [ -n "$(field open_ms "$out")" ] || { echo "firstopen failed on $f" >&2; exit 1; }
         opens+=("$(field open_ms "$out")")
         line=$out
     done
-    read -r cat_best _ <<<"$(bench_stats "${cats[*]}")"
-    read -r wc_best _ <<<"$(bench_stats "${wcs[*]}")"
+    cat_best=$(bench_inprocess "${cats[*]}" "${cats0[*]}")
+    wc_best=$(bench_inprocess "${wcs[*]}" "${wcs0[*]}")
     read -r open_best open_med <<<"$(bench_stats "${opens[*]}")"
     awk -v n="$(basename "$f")" -v mb="$(field file_mb "$line")" -v c="$cat_best" -v w="$wc_best" \
         -v ob="$open_best" -v om="$open_med" -v pk="$(field peak_mb "$line")" \

@@ -1,6 +1,6 @@
 # Timing helpers of the benchmark scripts (sourced). A reference tool is timed in-process the
-# way our programs time themselves: its whole process (hyperfine -N) less the same command on
-# an empty file, which is its start-up and exit.
+# way our programs time themselves: its best whole process (hyperfine -N) less its best on an
+# empty file, which is its start-up and exit.
 #   TV_BENCH_CPUS=0,1   run every command on these cores only (taskset)
 BENCH_PIN=()
 [ -n "${TV_BENCH_CPUS:-}" ] && BENCH_PIN=(taskset -c "$TV_BENCH_CPUS")
@@ -17,13 +17,20 @@ bench_once() {
     awk -F, 'NR > 1 { printf "%s ", $(NF - 6) * 1000 }' "$out"
     rm -f "$out"
 }
-# In-process ms of one run of `tool [args] file`: its whole process less the same on an empty
-# file, both in one round.
-bench_inprocess() {
-    local file=${*: -1} a b
+# One round of `tool [args] file`: the ms of its whole process on the file and on an empty
+# file, one after the other.
+bench_pair() {
+    local file=${*: -1}
     set -- "${@:1:$#-1}"
-    read -r a b <<<"$(bench_once "$* $file" "$* $BENCH_EMPTY")"
-    awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a - b }'
+    bench_once "$* $file" "$* $BENCH_EMPTY"
+}
+# The in-process ms from the rounds' times on the file and on the empty file: best less best
+# (a best of differences would pick the noise).
+bench_inprocess() {
+    local a b
+    read -r a _ <<<"$(bench_stats "$1")"
+    read -r b _ <<<"$(bench_stats "$2")"
+    awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", a - b }'
 }
 # Best and median of the numbers given.
 bench_stats() {
