@@ -56,7 +56,12 @@ if [ "$qpa" = xcb ]; then
     Xvfb :55 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X55 ] && break; sleep 0.1; done
-    export DISPLAY=:55
+    sleep 0.2
+    if kill -0 "$xvfb" 2>/dev/null; then
+        export DISPLAY=:55
+    else
+        xvfb="" qpa=offscreen  # display :55 is taken: no window system of our own
+    fi
 fi
 export QT_QPA_PLATFORM=$qpa
 
