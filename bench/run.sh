@@ -15,5 +15,5 @@ if [ "$(nproc)" -gt 2 ]; then
     echo "== firstopen.sh on two cores"
     TV_BENCH_CPUS=0,1 bash "$here/firstopen.sh" "$bin"
 fi
-echo "== table window"
+echo "== table window (in-process against in-process: the window against reading its texts once)"
 QT_QPA_PLATFORM=offscreen "$bin/table_bench" 5000000
