@@ -46,21 +46,15 @@ class Arena {
         used_ = 0;
     }
     void* Take(size_t bytes) {
-        std::unique_lock<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_);
         bytes = (bytes + 63) / 64 * 64;
-        for (;;) {
-            while (chunk_ < chunks_.size() && used_ + bytes > chunks_[chunk_].size()) {
-                ++chunk_;
-                used_ = 0;
-            }
-            if (chunk_ < chunks_.size()) break;
-            // A new chunk is made without the lock: filling in its pages runs other tasks on
-            // this thread meanwhile, and those take from the arena too.
-            lock.unlock();
-            BigVector<char> fresh(std::max(bytes, kChunk));
-            lock.lock();
-            chunks_.push_back(std::move(fresh));
+        while (chunk_ < chunks_.size() && used_ + bytes > chunks_[chunk_].size()) {
+            ++chunk_;
+            used_ = 0;
         }
+        // A new chunk's pages come as the ranges are read into it, so making it runs no other
+        // task here, and one thread makes it while the others wait for it.
+        if (chunk_ == chunks_.size()) chunks_.emplace_back(std::max(bytes, kChunk));
         void* p = chunks_[chunk_].data() + used_;
         used_ += bytes;
         return p;
@@ -74,7 +68,7 @@ class Arena {
   private:
     static constexpr size_t kChunk = size_t{4} << 20;
     std::mutex m_;
-    std::vector<BigVector<char>> chunks_;
+    std::vector<LazyBigVector<char>> chunks_;
     size_t chunk_ = 0, used_ = 0;
 };
 

@@ -48,7 +48,7 @@ bool BigAllocatesZeroed(size_t bytes) {
 #endif
 }
 
-void* BigAllocate(size_t bytes) {
+void* BigAllocate(size_t bytes, bool populate) {
 #if defined(__linux__)
     if (bytes >= kBig) {
         // Huge pages, huge-page aligned: on virtual machines every small page costs a trap
@@ -67,7 +67,7 @@ void* BigAllocate(size_t bytes) {
         if (end > start + size) munmap(reinterpret_cast<void*>(start + size), end - start - size);
         void* p = reinterpret_cast<void*>(start);
         madvise(p, size, MADV_HUGEPAGE);
-        Populate(p, size);
+        if (populate) Populate(p, size);
         return p;
     }
 #endif

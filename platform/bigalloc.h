@@ -10,18 +10,24 @@
 
 namespace tv {
 
-void* BigAllocate(size_t bytes);
+// populate: fill in the pages at once, on several threads for a large block (which runs
+// waiting pool tasks on the calling thread); else they come as they are first written.
+void* BigAllocate(size_t bytes, bool populate = true);
 void BigFree(void* p, size_t bytes);
 // True when a block of this size comes from BigAllocate filled with zeros.
 bool BigAllocatesZeroed(size_t bytes);
 
-template <class T>
+template <class T, bool Populate = true>
 struct BigAlloc {
     using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = BigAlloc<U, Populate>;
+    };
     BigAlloc() = default;
     template <class U>
-    BigAlloc(const BigAlloc<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(BigAllocate(n * sizeof(T))); }
+    BigAlloc(const BigAlloc<U, Populate>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(BigAllocate(n * sizeof(T), Populate)); }
     void deallocate(T* p, size_t n) { BigFree(p, n * sizeof(T)); }
     // resize() without a value writes nothing: the storage is filled later, by its users.
     template <class U>
@@ -33,12 +39,15 @@ struct BigAlloc {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <class U>
-    bool operator==(const BigAlloc<U>&) const {
+    bool operator==(const BigAlloc<U, Populate>&) const {
         return true;
     }
 };
 
 template <class T>
 using BigVector = std::vector<T, BigAlloc<T>>;
+// Storage whose pages come as they are first written.
+template <class T>
+using LazyBigVector = std::vector<T, BigAlloc<T, false>>;
 
 }  // namespace tv
