@@ -14,6 +14,7 @@
 #include "codepage.h"
 #include "fileaccess.h"
 #include "modDefine.h"
+#include "modelline.h"
 #include "msgbox.h"
 
 namespace tv {
@@ -188,21 +189,7 @@ bool RewriteWithModelLine(const QString& path, const QString& modelLine, QString
     if (!readOk) return failed(readError);
     if (!QFileInfo(path).isWritable()) return failed(QFile::tr("Permission denied"));
 
-    QByteArray out;
-    out.reserve(old.size() + modelLine.size() + 64);
-    out += ToSystemBytes(modelLine);
-    out += "\r\n";
-    qsizetype start = 0;
-    while (start < old.size()) {
-        qsizetype end = old.indexOf('\n', start);
-        const bool last = end < 0;
-        if (last) end = old.size();
-        qsizetype lineEnd = end;
-        if (lineEnd > start && old[lineEnd - 1] == '\r') --lineEnd;
-        out.append(old.constData() + start, lineEnd - start);
-        out += "\r\n";
-        start = end + 1;
-    }
+    const QByteArray out = WithModelLine(old, ToSystemBytes(modelLine));
 
     QString why;
     return SaveWhole(path, out, &why) || failed(why);
