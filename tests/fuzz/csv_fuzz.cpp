@@ -34,7 +34,7 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// Checks the parse record by record; returns the records it must have stored.
+// Checks the parse record by record, up to the first record that cannot be stored.
 void CheckParse(const std::vector<std::string_view>& lines, DateTime start, int values,
                 int64_t records, const CsvParseOut& out, const CsvParse& got) {
     int64_t i = 0;

@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool any = false;
         for (size_t i = 0; i < rows.size() && dated; ++i) {
             if (rows[i].comment) continue;
-            int64_t t;
+            int64_t t = 0;
             dated = TimeOf(rows[i], job, &t);
+            if (!dated) break;
             days[i] = ostrand::DayOf(t);
             first = any ? std::min(first, t) : t;
             last = any ? std::max(last, t) : t;
