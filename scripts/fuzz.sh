@@ -35,6 +35,8 @@ printf 'Color\0Plots_Color_1\0255\0' | cat - "$root/resources/SetGraphInfo.defau
 printf 'Graph\0026\0Loading/\0' | cat - "$root/resources/DataString-rUS.xml" \
     > "$samples/profile/language.xml"
 
+targets=(csv_fuzz log_fuzz dat_fuzz profile_fuzz language_fuzz rewrite_fuzz split_rows_fuzz
+         split_days_fuzz)
 declare -A kind=([csv_fuzz]=csv [log_fuzz]=log [dat_fuzz]=dat [profile_fuzz]=profile
                  [language_fuzz]=language [rewrite_fuzz]=rewrite [split_rows_fuzz]=split
                  [split_days_fuzz]=split)
@@ -54,7 +56,7 @@ fuzz_one() {
 failed=0
 pids=()
 names=()
-for target in "${!kind[@]}"; do
+for target in "${targets[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     fuzz_one "$target" &
     pids+=($!)
