@@ -10,6 +10,7 @@
 #include "datreader.h"
 #include "export.h"
 #include "fuzz_check.h"
+#include "load_check.h"
 #include "numtext.h"
 
 using namespace tv;
@@ -94,6 +95,7 @@ void CheckExport(const DatLoad& load) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const DatLoad load = DecodeDat(bytes);
+    fuzzcheck::CheckSameLoad(DecodeDat(fuzzcheck::FileSource(bytes, "data.dat")), load);
     Check(load.haveModel == (size >= 71), "the model is read when the header holds it");
     if (load.haveModel)
         Check(load.model == FromSystemBytes(bytes.substr(0, 6)), "the model as stored");

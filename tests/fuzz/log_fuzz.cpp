@@ -8,6 +8,7 @@
 #include "codepage.h"
 #include "export.h"
 #include "fuzz_check.h"
+#include "load_check.h"
 #include "logreader.h"
 #include "modeltable.h"
 #include "numtext.h"
@@ -123,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {MakeDateTime(2024, 8, 5, 13, 45, 30), MakeDateTime(9999, 12, 31, 23, 0, 0)}) {
         const BinaryLoad load = DecodeLog(bytes, model, tagSet, base);
         CheckDecode(bytes, model, tagSet, base, load);
+        fuzzcheck::CheckSameLoad(
+            DecodeLog(fuzzcheck::FileSource(bytes, "data.log"), model, tagSet, base), load);
         CheckExport(bytes, model, tagSet, base, load);
     }
     return 0;
