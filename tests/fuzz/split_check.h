@@ -31,6 +31,80 @@ inline ostrand::Tuning TuningOf(uint64_t h) {
     return t;
 }
 
+// A data row of the input: its text without the line end, in the input's code units.
+struct Row {
+    std::string_view text;
+    bool comment;  // begins with ";"
+};
+
+// The code unit at byte i of a text in the input's encoding.
+inline uint32_t UnitAt(std::string_view text, size_t i, const ostrand::SplitJob& job) {
+    const size_t w = job.encoding.unit();
+    const bool little = job.encoding.form == ostrand::UnitForm::Utf16LE ||
+                        job.encoding.form == ostrand::UnitForm::Utf32LE;
+    uint32_t v = 0;
+    for (size_t k = 0; k < w; ++k)
+        v = v << 8 | static_cast<unsigned char>(text[i + (little ? w - 1 - k : k)]);
+    return v;
+}
+
+// Calls line(text, next) for the lines of the input from offset `from` on, in its code units:
+// ended by LF, a CR unit before it (or ending the input) dropped; next is where the following
+// line begins. Stops when line returns false.
+template <class Line>
+void ForEachLine(std::string_view input, const ostrand::SplitJob& job, size_t from, Line line) {
+    const size_t w = job.encoding.unit();
+    auto at = [&](size_t i) { return UnitAt(input, i, job); };
+    for (size_t begin = from; begin < input.size();) {
+        size_t lf = begin;
+        while (lf + w <= input.size() && at(lf) != '\n') lf += w;
+        const bool ended = lf + w <= input.size();
+        size_t end = ended ? lf : input.size();
+        if (end - begin >= w && (end - begin) % w == 0 && at(end - w) == '\r') end -= w;
+        const size_t next = ended ? lf + w : input.size();
+        if (!line(input.substr(begin, end - begin), next)) return;
+        begin = next;
+    }
+}
+
+// The unit at the start of a text, 0 when it has none.
+inline uint32_t FirstUnit(std::string_view text, const ostrand::SplitJob& job) {
+    return text.size() < job.encoding.unit() ? 0 : UnitAt(text, 0, job);
+}
+
+// The header lines: the leading lines after the signature that begin with ";", ten at most.
+inline void CheckHeader(std::string_view input, const ostrand::SplitJob& job) {
+    std::string prefix = job.encoding.bom;
+    size_t start = job.encoding.bom.size(), lines = 0;
+    ForEachLine(input, job, start, [&](std::string_view text, size_t next) {
+        if (lines == 10 || FirstUnit(text, job) != ';') return false;
+        prefix += text;
+        prefix += job.encoding.Encode("\r\n");
+        start = next;
+        ++lines;
+        return true;
+    });
+    Check(job.header.data_start == start && job.header.prefix == prefix &&
+              job.header.lines.size() == lines,
+          "the header lines are the leading lines that begin with a semicolon, ten at most");
+}
+
+// The data rows after the header lines, blank lines (only blanks and tabs) left out.
+inline std::vector<Row> DataRows(std::string_view input, const ostrand::SplitJob& job) {
+    const size_t w = job.encoding.unit();
+    std::vector<Row> rows;
+    ForEachLine(input, job, job.header.data_start, [&](std::string_view text, size_t) {
+        bool blank = text.size() % w == 0;
+        for (size_t i = 0; i + w <= text.size() && blank; i += w) {
+            const uint32_t c = UnitAt(text, i, job);
+            blank = c == ' ' || c == '\t';
+        }
+        if (!blank) rows.push_back({text, FirstUnit(text, job) == ';'});
+        return true;
+    });
+    return rows;
+}
+
 // One split of an input: the input as a file, an empty folder for its pieces, and the job under
 // the input's own tuning.
 struct SplitRun {
@@ -46,47 +120,12 @@ struct SplitRun {
     }
     ostrand::SplitJob Prepare() const {
         ostrand::SplitJob job = ostrand::PrepareJob(path, folder);
+        CheckHeader(input, job);
         job.tuning = TuningOf(hash);
         return job;
     }
     void CheckInputKept() const { Check(ReadWhole(path) == input, "the input is unchanged"); }
 };
-
-// A data row of the input: its text without the line end, in the input's code units.
-struct Row {
-    std::string_view text;
-    bool comment;  // begins with ";"
-};
-
-// The data rows after the header lines: lines ended by LF in code units, a CR unit before it (or
-// ending the file) dropped, blank lines (only blanks and tabs) left out.
-inline std::vector<Row> DataRows(std::string_view input, const ostrand::SplitJob& job) {
-    const size_t w = job.encoding.unit();
-    const bool little = job.encoding.form == ostrand::UnitForm::Utf16LE ||
-                        job.encoding.form == ostrand::UnitForm::Utf32LE;
-    auto at = [&](size_t i) {
-        uint32_t v = 0;
-        for (size_t k = 0; k < w; ++k)
-            v = v << 8 | static_cast<unsigned char>(input[i + (little ? w - 1 - k : k)]);
-        return v;
-    };
-    std::vector<Row> rows;
-    size_t begin = job.header.data_start;
-    while (begin < input.size()) {
-        size_t lf = begin;
-        while (lf + w <= input.size() && at(lf) != '\n') lf += w;
-        const bool ended = lf + w <= input.size();
-        size_t end = ended ? lf : input.size();
-        if (end - begin >= w && (end - begin) % w == 0 && at(end - w) == '\r') end -= w;
-        bool blank = (end - begin) % w == 0;
-        for (size_t i = begin; i + w <= end && blank; i += w) blank = at(i) == ' ' || at(i) == '\t';
-        if (!blank)
-            rows.push_back(
-                {input.substr(begin, end - begin), end - begin >= w && at(begin) == ';'});
-        begin = ended ? lf + w : input.size();
-    }
-    return rows;
-}
 
 // Plain printable text, which no encoding check may refuse.
 inline bool PlainText(std::string_view bytes) {
