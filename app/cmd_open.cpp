@@ -69,6 +69,8 @@ struct SetFile {
     bool legendShown = false, scrollerShown = false;
     std::array<bool, 10> itemShown{};
     int32_t records = 0;
+    DateTime first = 0, last = 0;
+    WindowData data;  // the columns are shared: a reader that re-sizes them makes new ones
     std::shared_ptr<const void> points;  // a binary reader clears the graph before it reads
 };
 
@@ -85,6 +87,9 @@ SetFile Keep(MainForm& main, int k, GraphWindowFace& w) {
     s.scrollerShown = w.CWSlide7->isVisibleTo(w.Window());
     for (int i = 1; i <= 9; ++i) s.itemShown[i] = w.Label(i)->isVisibleTo(w.Window());
     s.records = RecCount(k);
+    s.first = TimeFirst(k);
+    s.last = TimeLast(k);
+    s.data = DataRec(k);
     s.points = w.CWGraph1->KeepPoints();
     return s;
 }
@@ -96,8 +101,11 @@ void Restore(MainForm& main, int k, GraphWindowFace& w, const SetFile& s) {
     AllChannels(k) = s.all;
     w.Label3(5)->SetCaption(s.channel);
     PrintComment(k) = s.comment;
-    // A reader that stored nothing left the columns and times as they were.
+    // A reader sizes the columns before it knows whether a record will parse.
     RecCount(k) = s.records;
+    TimeFirst(k) = s.first;
+    TimeLast(k) = s.last;
+    DataRec(k) = s.data;
     w.CWGraph1->RestorePoints(s.points);
     main.Menu(MenuName(k)).SetCaption(s.path.isEmpty() ? QString() : s.menuCaption);
     w.SetMousePointer(0);

@@ -236,6 +236,8 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         // Headers that the readers accept, but no record stored.
         {Write("heads.csv", "; QUL4500\r\n;\r\n"), ""},
         {Write("norecord.csv", "; QUL4300\r\n;\r\n2024-03-05 10:00,1,2,3,4,5,6\r\n"), ""},
+        // Counted as a record (its time field has the length), but not one that parses.
+        {Write("badmonth.csv", "; QUL4300\r\n;\r\n2024-13-05 10:00:00,1,2,3,4,5,6\r\n"), ""},
         {Write("20240305100000_h.log", LogFile("QUL4400", "", 9, 0)), noData},
         {Write("header.dat", datHeader), noData},
         {QString::fromStdString(fifoCsv.path()), ""},
@@ -243,6 +245,7 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         {zero, ""},
     };
     const QString caption = G(1).Caption();
+    const DateTime first = TimeFirst(1), last = TimeLast(1);
     frmDataProcess::Script({{2, false}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -267,6 +270,9 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         EXPECT_EQ(G(1).Caption(), caption);
         for (int p = 1; p <= 3; ++p) EXPECT_EQ(G(1).CWGraph1->Plots(p).PointCount(), 40) << p;
         EXPECT_EQ(DataRec(1).PV1.Filled(), 40);
+        EXPECT_EQ(DataRec(1).Time.UBound(), 40);
+        EXPECT_EQ(TimeFirst(1), first);
+        EXPECT_EQ(TimeLast(1), last);
     }
     EXPECT_FALSE(fifoCsv.Fired());
     EXPECT_FALSE(fifoLog.Fired());
