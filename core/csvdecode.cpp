@@ -610,13 +610,10 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     // counted, so the columns are written once, on every core, while later ranges parse.
     std::vector<std::unique_ptr<TextFill>> fills;
     std::array<size_t, 9> used{};
-    std::array<int64_t, 9> first{};  // elements stored before
     for (int j = 0; j < v; ++j) {
         const size_t jj = static_cast<size_t>(j);
         fills.push_back(std::make_unique<TextFill>(
             out.slot[jj], textBytes ? static_cast<size_t>((*textBytes)[jj]) + 64 : 0));
-        used[jj] = fills[jj]->TextUsed();
-        first[jj] = fills[jj]->Stored();
     }
     DateTime* times = out.time.data();
 
@@ -673,10 +670,12 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
                 const double seen = static_cast<double>(used[jj] + bytes);
                 const double stored = static_cast<double>(res.stored + take);
                 const double part = stored / static_cast<double>(room);
-                fill.Grow(std::max(used[jj] + bytes,
-                                   static_cast<size_t>(seen / stored * static_cast<double>(room) *
-                                                       (1.01 + 0.04 * (1 - part))) +
-                                       4096));
+                const double estimate =
+                    seen / stored * static_cast<double>(room) * (1.01 + 0.04 * (1 - part)) + 4096;
+                // An estimate past what a column can hold must not refuse texts that fit.
+                constexpr double kMost = std::numeric_limits<uint32_t>::max();
+                fill.Grow(
+                    std::max(used[jj] + bytes, static_cast<size_t>(std::min(estimate, kMost))));
             }
             at[jj] = used[jj];
             used[jj] += bytes;
@@ -688,7 +687,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             mark->records = take;
             slot.idle.store(false, std::memory_order_relaxed);
             // Before the parses waiting: the place is needed again soon.
-            pool.SubmitFirst([&slot, &fills, mark, at, first, take, record, times, v] {
+            pool.SubmitFirst([&slot, &fills, mark, at, take, record, times, v] {
                 const PartResult& r = slot.result;
                 std::copy(r.times.p, r.times.p + take, times + record);
                 for (int j = 0; j < v; ++j) {
@@ -696,7 +695,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
                     const PartResult::Col& c = r.cols[jj];
                     TextFill& fill = *fills[jj];
                     std::memcpy(fill.Text() + at[jj], c.text.p, c.ends.p[take - 1]);
-                    const int64_t element = first[jj] + record;
+                    const int64_t element = record;
                     uint32_t* ends = fill.Ends() + element;
                     const uint32_t base = static_cast<uint32_t>(at[jj]);
                     for (int64_t k = 0; k < take; ++k) ends[k] = base + c.ends.p[k];

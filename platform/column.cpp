@@ -95,13 +95,13 @@ const MinMax* TextColumn::Runs(int64_t n) const {
 }
 
 TextFill::TextFill(TextColumn& column, size_t textBytes) : s_(column.store_) {
-    if (!s_) Fail("Subscript out of range");
+    // A fill writes a column afresh, from its first element.
+    if (!s_ || s_->filled != 0) Fail("Subscript out of range");
     const size_t n = static_cast<size_t>(s_->count);
     s_->ends.resize(n + 1);
     s_->values.resize(n);
-    // Runs of elements stored before are not summed: the summaries start with this fill.
     s_->runCount = 0;
-    if (s_->filled == 0) s_->runs.resize((n + MinMaxPyramid::kFan - 1) / MinMaxPyramid::kFan);
+    s_->runs.resize((n + MinMaxPyramid::kFan - 1) / MinMaxPyramid::kFan);
     Grow(std::min<size_t>(textBytes, std::numeric_limits<uint32_t>::max()));
 }
 
@@ -138,7 +138,10 @@ void TextFill::Commit(int64_t n) {
 
 void TextFill::Grow(size_t textBytes) {
     if (textBytes > std::numeric_limits<uint32_t>::max()) Fail("Out of memory");
-    if (textBytes > s_->buffer.size()) s_->buffer.resize(textBytes);
+    if (textBytes <= s_->buffer.size()) return;
+    // Exactly the size asked for: a plain resize would double the storage.
+    s_->buffer.reserve(textBytes);
+    s_->buffer.resize(textBytes);
 }
 
 void TimeColumn::Redim(int64_t n) {

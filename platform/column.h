@@ -104,15 +104,13 @@ class TextColumn {
 // Grow moves the storage: no thread may write while it runs.
 class TextFill {
   public:
-    // Room for the texts up to textBytes; the column must be sized.
+    // Room for the texts up to textBytes; the column must be sized and not yet written.
     TextFill(TextColumn& column, size_t textBytes);
     // What is stored stays; the room beyond it goes.
     ~TextFill();
     TextFill(const TextFill&) = delete;
     TextFill& operator=(const TextFill&) = delete;
 
-    int64_t Stored() const { return s_->filled; }
-    size_t TextUsed() const { return s_->ends[static_cast<size_t>(s_->filled)]; }
     size_t TextRoom() const { return s_->buffer.size(); }
     void Grow(size_t textBytes);
     char* Text() { return s_->buffer.data(); }

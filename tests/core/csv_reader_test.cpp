@@ -382,6 +382,10 @@ TEST_F(CsvLoad, TextsLongerThanTheCountSampledGrowTheColumnsMidway) {
         ASSERT_EQ(Text(1, i), pv[static_cast<size_t>(i - 1)]) << i;
         ASSERT_EQ(Text(3, i), "3") << i;
     }
+    // Growing takes what the estimate asks for, not twice the storage.
+    const auto pvStore = DataRec(1).PV1.Store();
+    EXPECT_LE(static_cast<double>(pvStore->buffer.capacity()),
+              1.1 * static_cast<double>(pvStore->buffer.size()));
 }
 
 }  // namespace
