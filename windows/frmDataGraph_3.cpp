@@ -283,11 +283,6 @@ void frmDataGraph_3::Form_Load() {
         Frame1->setVisible(false);
         SetCombineButtonsEnabled(true);
         for (int i = 0; i <= 2; ++i) Label4(i)->SetCaption("");
-        for (int i = 1; i <= 9; ++i) CWGraph1->Plots(i).SetVisible(true);
-        // A window shown again keeps its maximised frame, so no resize comes to scale the
-        // design geometry the load started from.
-        Form_Resize();
-        for (int i = 1; i <= 9; ++i) LoadLegendIcon(Image1(i), "Checked.ico");
     } catch (const std::exception&) {
         // The load ends at the failing step; what was done stays.
     }
