@@ -284,6 +284,19 @@ void fpSpread::SetArray(int col, int64_t firstRow, const TextColumn& column) {
     FitColumns();
 }
 
+namespace {
+// The widest date-time text: two-digit hours with both designators, so that neither half of
+// the day is cut short.
+int LongestDateTimeWidth(const QFontMetrics& fm) {
+    int width = 0;
+    for (int hour : {10, 22})
+        width = std::max(
+            width,
+            fm.horizontalAdvance(fpSpread::DateTimeText(MakeDateTime(2000, 12, 28, hour, 58, 58))));
+    return width;
+}
+}  // namespace
+
 void fpSpread::SetArray(int col, int64_t firstRow, const TimeColumn& column) {
     SpreadModel::Source s;
     s.time = column.Store();
@@ -294,9 +307,7 @@ void fpSpread::SetArray(int col, int64_t firstRow, const TimeColumn& column) {
         return;
     }
     // A date-time column is as wide as its longest text, so no time is cut short.
-    const int width = view_->fontMetrics().horizontalAdvance(
-                          DateTimeText(MakeDateTime(2000, 12, 28, 12, 58, 58))) +
-                      16;
+    const int width = LongestDateTimeWidth(view_->fontMetrics()) + 16;
     view_->horizontalHeader()->resizeSection(col - 1, std::max(width, 140));
 }
 
@@ -315,12 +326,7 @@ void fpSpread::FitColumns() {
     const QFontMetrics fm(font());
     const int pad = fm.horizontalAdvance(QStringLiteral("00"));
     view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
-    // Both designators, so that neither half of the day is cut short.
-    int timeWidth = 0;
-    for (int hour : {0, 12})
-        timeWidth = std::max(
-            timeWidth,
-            fm.horizontalAdvance(DateTimeText(MakeDateTime(2000, 12, 28, hour + 10, 58, 58))));
+    const int timeWidth = LongestDateTimeWidth(fm);
     const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0000.00"));
     std::vector<int> widths;
     std::vector<bool> isTime;
