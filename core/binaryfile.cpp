@@ -40,10 +40,9 @@ ByteSource ByteSource::File(const QString& path) {
     ByteSource s;
     s.fd_ = std::make_shared<Fd>();
     int error = 0;
-    s.fd_->fd = OpenRegularFile(QFile::encodeName(path).constData(), O_RDONLY, &error);
-    if (s.fd_->fd < 0) Fail(OpenFailureText(error));
     struct stat st {};
-    if (::fstat(s.fd_->fd, &st) != 0) Fail("Device I/O error");
+    s.fd_->fd = OpenRegularFile(QFile::encodeName(path).constData(), O_RDONLY, &error, 0, &st);
+    if (s.fd_->fd < 0) Fail(OpenFailureText(error));
     s.size_ = static_cast<size_t>(st.st_size);
     return s;
 }

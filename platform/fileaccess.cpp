@@ -1,7 +1,6 @@
 #include "fileaccess.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,8 +65,8 @@ bool WriteAll(QIODevice& device, const char* data, qint64 size) {
 }
 
 bool OpenSaveFile(QSaveFile& file, QString* why) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file.fileName()).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    int error = 0;
+    if (NamesNonRegularFile(QFile::encodeName(file.fileName()).constData(), &error)) {
         if (why) *why = QString::fromStdString(OpenFailureText(kNotRegularFile));
         return false;
     }

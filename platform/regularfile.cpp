@@ -16,14 +16,19 @@ int NotRegular(const struct stat& st) {
 
 }  // namespace
 
-int OpenRegularFile(const char* path, int flags, int* error, mode_t mode) noexcept {
+bool NamesNonRegularFile(const char* path, int* error) noexcept {
+    struct stat st {};
+    if (::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return false;
+    *error = NotRegular(st);
+    return true;
+}
+
+int OpenRegularFile(const char* path, int flags, int* error, mode_t mode,
+                    struct stat* info) noexcept {
     // What is no file is not even opened where that can be seen before: opening a device can
     // do things. The check after the open covers a name that changes in between.
+    if (NamesNonRegularFile(path, error)) return -1;
     struct stat st {};
-    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = NotRegular(st);
-        return -1;
-    }
     int fd;
     do {
         fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
@@ -47,6 +52,7 @@ int OpenRegularFile(const char* path, int flags, int* error, mode_t mode) noexce
         *error = failure;
         return -1;
     }
+    if (info) *info = st;
     return fd;
 }
 

@@ -2,6 +2,7 @@
 // Opening a file chosen by name without waiting on it. A FIFO blocks open(2) until a writer
 // comes and a device's bytes never end, so only regular files are opened. Plain POSIX: the
 // splitter uses it too.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace tv {
@@ -14,6 +15,12 @@ inline constexpr int kNotRegularFile = -1;
 // the open itself never blocks, later reads and writes do. Returns the descriptor, or -1 with
 // *error set: the errno of the failed call, EISDIR for a folder, kNotRegularFile for anything
 // else that is not a regular file.
-int OpenRegularFile(const char* path, int flags, int* error, mode_t mode = 0666) noexcept;
+// info, when given, receives the descriptor's status.
+int OpenRegularFile(const char* path, int flags, int* error, mode_t mode = 0666,
+                    struct stat* info = nullptr) noexcept;
+
+// True when path names something that exists and is not a regular file; *error then says
+// what (EISDIR or kNotRegularFile). A missing name is no such thing.
+bool NamesNonRegularFile(const char* path, int* error) noexcept;
 
 }  // namespace tv

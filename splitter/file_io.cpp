@@ -26,15 +26,9 @@ void FailOnFile(int error_number, const std::string& path) {
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     int error = 0;
-    fd_ = tv::OpenRegularFile(path.c_str(), O_RDONLY, &error);
-    if (fd_ < 0) FailOnFile(error, path);
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        const int err = errno;
-        ::close(fd_);
-        fd_ = -1;
-        FailOnFile(err, path);
-    }
+    fd_ = tv::OpenRegularFile(path.c_str(), O_RDONLY, &error, 0, &st);
+    if (fd_ < 0) FailOnFile(error, path);
     size_ = static_cast<uint64_t>(st.st_size);
     device_ = st.st_dev;
     inode_ = st.st_ino;
