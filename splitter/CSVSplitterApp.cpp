@@ -1,6 +1,7 @@
 #include "CSVSplitterApp.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,12 @@ void CSVSplitterApp::create_widgets() {
     auto* mode_label = new QLabel(QString::fromUtf8("분할 모드:"));
     rows_button_ = new QRadioButton(QString::fromUtf8("행수로 분할 (10,000행 ~ 1,000,000행)"));
     days_button_ = new QRadioButton(QString::fromUtf8("날짜로 분할 (1일 ~ 30일)"));
+    // Each button sits in its own padding container, where Qt's automatic exclusivity cannot see
+    // the other: the group keeps exactly one selected, so the one shown is always the mode.
+    auto* mode_group = new QButtonGroup(this);
+    mode_group->setExclusive(true);
+    mode_group->addButton(rows_button_);
+    mode_group->addButton(days_button_);
     auto* value_caption = new QLabel(QString::fromUtf8("분할 값:"));
     value_entry_ = new QLineEdit;
     value_label = new QLabel(QString::fromUtf8("행"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -79,6 +80,25 @@ TEST_F(SplitterWindow, UnitLabelFollowsTheMode) {
     window.findChildren<QRadioButton*>().at(0)->click();
     EXPECT_EQ(window.value_label->text(), U("행"));
     EXPECT_EQ(window.split_value(), "15") << "the value is kept";
+}
+
+TEST_F(SplitterWindow, TheModeButtonsAreOneGroup) {
+    const QList<QRadioButton*> buttons = window.findChildren<QRadioButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    // Clicking the selected button again keeps it selected; the mode is always the one shown.
+    for (const int clicked : {0, 1, 1, 0, 0, 1}) {
+        SCOPED_TRACE(clicked);
+        buttons[clicked]->click();
+        EXPECT_TRUE(buttons[clicked]->isChecked());
+        EXPECT_FALSE(buttons[1 - clicked]->isChecked());
+        EXPECT_EQ(window.split_mode(), clicked == 0 ? "1" : "2");
+    }
+    // The start checks the mode shown: days, so a row count is refused as a day count.
+    window.set_file_path("x.csv");
+    window.set_output_dir(QDir::tempPath());
+    window.set_split_value("20000");
+    window.start_splitting();
+    EXPECT_EQ(OnlyBox().text, U("날짜 단위는 1에서 30 사이여야 합니다."));
 }
 
 TEST_F(SplitterWindow, StartChecksInOrder) {
