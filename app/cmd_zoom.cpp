@@ -38,7 +38,7 @@ void MV_ZoomOut_Click() {
                 g.Axes(1).SetMinMax(0, static_cast<double>(TotalSpan(n)));
             w->CWSlide7->setVisible(false);
         } else if (step.kind == ZoomOutStep::Level) {
-            g.Axes(1).SetMinMax(static_cast<double>(step.min), static_cast<double>(step.max));
+            g.Axes(1).SetMinMax(step.min, step.max);
             // The scroller moves the window of the level shown now, not of the deeper one.
             SetUpScroller(*w, n, n);
         }

@@ -13,7 +13,7 @@ VbArray<int32_t> RecCount, ZoomSpan;
 VbArray<DateTime> TimeFirst, TimeLast, TotalSpan;
 VbArray<int16_t> ZoomCount;
 VbArray<WindowData> DataRec;
-VbArray<VbArray<DateTime>> ZoomMin, ZoomMax;
+VbArray<VbArray<double>> ZoomMin, ZoomMax;
 VbArray<VbArray<bool>> LegendChecked;
 
 QString AppPath;

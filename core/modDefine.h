@@ -60,8 +60,10 @@ extern VbArray<DateTime> TotalSpan;
 extern VbArray<WindowData> DataRec;
 
 // Two-dimensional per-set arrays: (set, level) and (set, legend item).
-extern VbArray<VbArray<DateTime>> ZoomMin;  // ZoomMin(k)(level)
-extern VbArray<VbArray<DateTime>> ZoomMax;
+// A zoom level keeps the axis ends as they were, seconds with their fractions, so that the level
+// shows again the very ticks it showed.
+extern VbArray<VbArray<double>> ZoomMin;  // ZoomMin(k)(level)
+extern VbArray<VbArray<double>> ZoomMax;
 extern VbArray<VbArray<bool>> LegendChecked;  // LegendChecked(k)(item 1..11)
 
 // Other shared values.

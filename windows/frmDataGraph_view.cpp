@@ -28,16 +28,16 @@ QString RangeLabelTime(double x, bool absolute) {
     return PatternTimeText(x, absolute ? "yyyy-mm-dd hh:nn:ss" : "hhhh:nn:ss");
 }
 
-bool PushZoom(int16_t& count, VbArray<DateTime>& mins, VbArray<DateTime>& maxs, double min,
+bool PushZoom(int16_t& count, VbArray<double>& mins, VbArray<double>& maxs, double min,
               double max) {
     if (count >= kZoomLevels) return false;
     ++count;
-    mins(count) = WholeSeconds(min);
-    maxs(count) = WholeSeconds(max);
+    mins(count) = min;
+    maxs(count) = max;
     return true;
 }
 
-ZoomOutStep PopZoom(int16_t& count, VbArray<DateTime>& mins, VbArray<DateTime>& maxs) {
+ZoomOutStep PopZoom(int16_t& count, VbArray<double>& mins, VbArray<double>& maxs) {
     ZoomOutStep step;
     if (count == 1) {
         step.kind = ZoomOutStep::Whole;

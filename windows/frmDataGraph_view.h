@@ -26,14 +26,13 @@ QString RangeLabelTime(double x, bool absolute);
 
 // The zoom stack of one set: at most kZoomLevels recorded levels.
 // Records a level; false (nothing recorded) when the stack is full.
-bool PushZoom(int16_t& count, VbArray<DateTime>& mins, VbArray<DateTime>& maxs, double min,
-              double max);
+bool PushZoom(int16_t& count, VbArray<double>& mins, VbArray<double>& maxs, double min, double max);
 struct ZoomOutStep {
     enum Kind { Nothing, Whole, Level } kind = Nothing;
-    DateTime min = 0, max = 0;  // for Level
+    double min = 0, max = 0;  // for Level
 };
 // Pops one level: the range to show, and the stack one level shallower.
-ZoomOutStep PopZoom(int16_t& count, VbArray<DateTime>& mins, VbArray<DateTime>& maxs);
+ZoomOutStep PopZoom(int16_t& count, VbArray<double>& mins, VbArray<double>& maxs);
 
 // The scroller for a zoomed window [axisMin, axisMax]: its value (left edge), its maximum
 // (the last left edge at which the window still ends inside the data) and whether it shows;

@@ -98,6 +98,23 @@ TEST_F(ZoomTest, RelativeSwitchEmptiesTheStackAndZoomOutKeepsElapsedTime) {
     EXPECT_TRUE(G().CWSlide7->isHidden());
 }
 
+TEST_F(ZoomTest, ARestoredLevelShowsTheAxisEndsItWasZoomedTo) {
+    // A rubber band ends between whole seconds; the level restored shows those very ends, so
+    // the ticks between them read as they did.
+    for (const bool absolute : {true, false}) {
+        SCOPED_TRACE(absolute);
+        if (!absolute) Main().Click("MT_RelaTime");
+        const double base = absolute ? static_cast<double>(TimeFirst(1)) : 0;
+        const double lo = base + 1234.37, hi = base + 20000.81;
+        ZoomTo(lo, hi);
+        ZoomTo(lo + 100.5, hi - 100.25);
+        Main().Toolbar_ButtonClick(11);
+        EXPECT_EQ(ZoomCount(1), 1);
+        EXPECT_DOUBLE_EQ(X().Minimum(), lo);
+        EXPECT_DOUBLE_EQ(X().Maximum(), hi);
+    }
+}
+
 TEST_F(ZoomTest, EscapeLeavesZoomModeArmed) {
     Main().Toolbar_ButtonClick(10);
     EXPECT_EQ(G().cursor().shape(), Qt::SizeHorCursor);

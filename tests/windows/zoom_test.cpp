@@ -8,17 +8,18 @@ using tv::test::GraphWindowTest;
 
 TEST(ZoomStackTest, TwentyLevelsThenNothingMoreIsRecorded) {
     int16_t count = 0;
-    VbArray<DateTime> mins(1, kZoomLevels), maxs(1, kZoomLevels);
+    VbArray<double> mins(1, kZoomLevels), maxs(1, kZoomLevels);
     for (int i = 1; i <= 21; ++i)
         EXPECT_EQ(PushZoom(count, mins, maxs, 1000.0 + i, 5000.4 - i), i <= 20) << i;
     EXPECT_EQ(count, 20);
-    EXPECT_EQ(mins(20), 1020);
-    EXPECT_EQ(maxs(20), 4980);
+    EXPECT_DOUBLE_EQ(mins(20), 1020);
+    EXPECT_DOUBLE_EQ(maxs(20), 4980.4);  // the axis end as it was, not whole seconds
     for (int d = 20; d >= 2; --d) {
         const ZoomOutStep step = PopZoom(count, mins, maxs);
         ASSERT_EQ(step.kind, ZoomOutStep::Level);
         EXPECT_EQ(count, d - 1);
-        EXPECT_EQ(step.min, 1000 + d - 1);
+        EXPECT_DOUBLE_EQ(step.min, 1000 + d - 1);
+        EXPECT_DOUBLE_EQ(step.max, 5000.4 - (d - 1));
     }
     EXPECT_EQ(PopZoom(count, mins, maxs).kind, ZoomOutStep::Whole);
     EXPECT_EQ(count, 0);
