@@ -41,10 +41,10 @@ void RangeUpdate(GraphWindowFace& w, int cursorIndex, double y) {
     g.Cursors(4).SetXPosition(start);
     g.Cursors(5).SetXPosition(end);
     if (cursorIndex == 2) {
-        g.Annotations(2).SetCaptionPosition(start, y + 20);
+        g.Annotations(2).SetCaptionPosition(start, RangeLabelHeight(2, y));
         g.Annotations(2).SetCaption(" " + w.Label1(2)->Caption());
     } else {
-        g.Annotations(3).SetCaptionPosition(end, y);
+        g.Annotations(3).SetCaptionPosition(end, RangeLabelHeight(3, y));
         g.Annotations(3).SetCaption(w.Label1(3)->Caption() + " ");
     }
 }

@@ -66,9 +66,15 @@ void RangeToolClick(GraphWindowFace& w) {
     w.Label1(2)->SetCaption("1." + RangeLabelTime(start.XPosition(), absolute));
     w.Label1(3)->SetCaption("2." + RangeLabelTime(end.XPosition(), absolute));
     w.Command2->setVisible(true);
+    // Until the user drags them, the range cursors stand at the height that centres both labels
+    // on the value axis, whatever its scale; the labels are placed as a drag places them.
+    const CWAxis& values = w.CWGraph1->Axes(3);
+    const double height = (values.Minimum() + values.Maximum()) / 2 - kRangeLabelLift / 2;
     for (int j = 2; j <= 3; ++j) {
+        CWCursor& cursor = w.CWGraph1->Cursors(j);
+        cursor.SetPosition(cursor.XPosition(), height);
         CWAnnotation& a = w.CWGraph1->Annotations(j);
-        a.SetCaptionPosition(w.CWGraph1->Cursors(j).XPosition());
+        a.SetCaptionPosition(cursor.XPosition(), RangeLabelHeight(j, cursor.YPosition()));
         a.SetCaption("  " + w.Label1(j)->Caption() + "  ");
         a.SetVisible(true);
     }

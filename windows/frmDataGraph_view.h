@@ -24,6 +24,13 @@ int64_t RangeInset(int64_t spanSeconds);
 // Range labels: the date-time in absolute time, elapsed hours:minutes:seconds in relative.
 QString RangeLabelTime(double x, bool absolute);
 
+// The height of range label j (annotation 2 or 3) beside its cursor at height y: the start
+// label stands kRangeLabelLift above the end label, so the two stand apart.
+constexpr double kRangeLabelLift = 20;
+constexpr double RangeLabelHeight(int j, double y) {
+    return j == 2 ? y + kRangeLabelLift : y;
+}
+
 // The zoom stack of one set: at most kZoomLevels recorded levels.
 // Records a level; false (nothing recorded) when the stack is full.
 bool PushZoom(int16_t& count, VbArray<double>& mins, VbArray<double>& maxs, double min, double max);

@@ -267,3 +267,26 @@ TEST_F(DisplaySetTest, ApplyRefusesAScaleInTheWrongOrder) {
     EXPECT_EQ(G(1).Axes(3).Maximum(), 150);
     EXPECT_EQ(FileBytes(SettingsFile()), before);
 }
+
+TEST_F(DisplaySetTest, TheRangeLabelsShowOnTheAppliedScale) {
+    // The labels stand beside the range cursors at once, before any drag, on any scale.
+    for (const auto& [lo, hi] : {std::pair{10.0, 200.0}, {-80.0, -20.0}, {1000.0, 1030.0}}) {
+        SCOPED_TRACE(lo);
+        auto d = Loaded();
+        d->PVZoom(0)->setText(QString::number(lo));
+        d->PVZoom(1)->setText(QString::number(hi));
+        d->Command1_Click();
+        ASSERT_EQ(G(1).Axes(3).Minimum(), lo);
+        Main().Graph(1)->Image1_Click(11);
+        ASSERT_TRUE(G(1).Cursors(2).Visible());
+        for (int j = 2; j <= 3; ++j) {
+            const CWAnnotation& a = G(1).Annotations(j);
+            EXPECT_TRUE(a.Visible()) << j;
+            EXPECT_GE(a.CaptionY(), lo) << j;
+            EXPECT_LE(a.CaptionY(), hi) << j;
+        }
+        // The start label stands above the end label, as after a drag of both cursors.
+        EXPECT_GT(G(1).Annotations(2).CaptionY(), G(1).Annotations(3).CaptionY());
+        Main().Graph(1)->Image1_Click(11);
+    }
+}
