@@ -14,6 +14,7 @@
 #include "cwgraph.h"
 #include "error.h"
 #include "fieldcheck.h"
+#include "frmDataGraph_1.h"
 #include "modDefine.h"
 #include "msgbox.h"
 #include "numtext.h"
@@ -399,6 +400,10 @@ void frmDataGraphSet::Command1_Click() {
                 g.Axes(axis).SetCaptionColor(color);
                 g.Axes(axis).SetMajorTickColor(g.Axes(axis).LabelsColor());
             }
+            // Both windows take the style the applied time-axis colour stands for, as their
+            // load would: a window left in the other style would show its axis labels in the
+            // colour of its own background.
+            if (auto* graph = dynamic_cast<frmDataGraph_1*>(w)) graph->ApplyStyleSettings();
         }
         SaveGraphInfo();
         accept();

@@ -291,17 +291,7 @@ void frmDataGraph_1::Form_Load() {
         CWGraph1->Axes(2).SetLabelsColor(Y2AxisColor);
         CWGraph1->Axes(2).SetCaptionColor(Y2AxisColor);
         CWGraph1->Axes(2).SetMajorTickColor(CWGraph1->Axes(2).LabelsColor());
-        CWGraph1->SetGraphFrameColor(FrameColor);
-        CWGraph1->SetPlotAreaColor(CWGraph1->GraphFrameColor());
-        Label(0)->SetForeColor(CWGraph1->Axes(1).LabelsColor());
-        CWSlide7->SetBackColor(CWGraph1->GraphFrameColor());
-        if (XAxisColor != 0) {
-            Label3(1)->SetCaption("1");
-            ApplyStyleColors(true);
-        } else {
-            Label3(1)->SetCaption("0");
-            ApplyStyleColors(false);
-        }
+        ApplyStyleSettings();
         const int yDivisions[] = {10, 20, 30};
         const int xDivisions[] = {5, 10, 13};
         auto grid = [](int16_t mode) {
@@ -322,6 +312,16 @@ void frmDataGraph_1::Form_Load() {
     } catch (const std::exception&) {
         // The load ends at the failing step; what was done stays.
     }
+}
+
+void frmDataGraph_1::ApplyStyleSettings() {
+    CWGraph1->SetGraphFrameColor(FrameColor);
+    CWGraph1->SetPlotAreaColor(CWGraph1->GraphFrameColor());
+    Label(0)->SetForeColor(CWGraph1->Axes(1).LabelsColor());
+    CWSlide7->SetBackColor(CWGraph1->GraphFrameColor());
+    const bool dark = XAxisColor != 0;
+    Label3(1)->SetCaption(dark ? "1" : "0");
+    ApplyStyleColors(dark);
 }
 
 void frmDataGraph_1::ApplyStyleColors(bool dark) {

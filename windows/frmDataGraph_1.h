@@ -52,6 +52,9 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
     void CWGraph1_ZoomFinished();
     void CWSlide7_ValueChanged(int pointerIndex, double value);
 
+    // The frame, legend-title and scroller colours and the style (dark for a non-zero time-axis
+    // colour, else bright) from the settings in memory, as the load sets them up.
+    void ApplyStyleSettings();
     // The window's back colour (&HBBGGRR).
     void SetBackColor(VbColor c);
     // The controls in the order the proportional layout walks them.

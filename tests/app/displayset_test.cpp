@@ -290,3 +290,39 @@ TEST_F(DisplaySetTest, TheRangeLabelsShowOnTheAppliedScale) {
         Main().Graph(1)->Image1_Click(11);
     }
 }
+
+TEST_F(DisplaySetTest, ApplyLeavesBothWindowsInTheStyleOfTheTimeAxisColour) {
+    // The style button gives the current window a style of its own; apply then styles both
+    // windows as a load would, so no axis label takes the colour of its background.
+    struct Step {
+        int16_t set;        // the current window when the style button is pressed
+        VbColor frame;      // both windows after apply
+        const char* style;  // style code
+        VbColor back;
+    };
+    for (const Step& s : {Step{2, 0xE0E0E0, "0", 0xE0E0E0}, Step{1, 0x303030, "1", 0x404040}}) {
+        SCOPED_TRACE(s.set);
+        frmNo = s.set;
+        Main().Toolbar_ButtonClick(6);
+        const int other = 3 - s.set;
+        ASSERT_NE(Main().Graph(other)->Label3(1)->Caption(), s.style);
+        frmNo = 1;
+        auto d = Loaded();
+        d->Shape(2)->SetFillColor(0x00AA00);
+        d->Command1_Click();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+        for (int k = 1; k <= 2; ++k) {
+            frmDataGraph_1& w = *Main().Graph(k);
+            EXPECT_EQ(w.Label3(1)->Caption(), s.style) << k;
+            EXPECT_EQ(G(k).GraphFrameColor(), s.frame) << k;
+            EXPECT_EQ(G(k).PlotAreaColor(), s.frame) << k;
+            EXPECT_NE(G(k).Axes(1).LabelsColor(), s.frame) << k;
+            EXPECT_EQ(w.Label(0)->palette().color(QPalette::WindowText),
+                      ToQColor(G(k).Axes(1).LabelsColor()))
+                << k;
+            for (const QWidget* back : {w.Window(), w.Show_Legend, w.Show_Legend_1})
+                EXPECT_EQ(back->palette().color(QPalette::Window), ToQColor(s.back)) << k;
+        }
+        EXPECT_TRUE(Main().Menu(s.style == QString("1") ? "MV_Style_2" : "MV_Style_1").Checked());
+    }
+}
