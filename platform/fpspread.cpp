@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -257,6 +258,55 @@ fpSpread::fpSpread(QWidget* parent) : QWidget(parent), model_(new SpreadModel) {
 }
 
 fpSpread::~fpSpread() = default;
+
+struct fpSpread::Design {
+    int64_t maxRows = 0;
+    int maxCols = 0;
+    bool readOnly = false;
+    std::map<int, SpreadModel::Source> sources;
+    std::unordered_map<uint64_t, QString> cells;
+    std::map<int, QString> colHeads;
+    std::unordered_map<int64_t, QString> rowHeads;
+    QString corner;
+    std::vector<int> widths;
+};
+
+void fpSpread::KeepDesign() {
+    const SpreadModel& m = *model_;
+    design_ = std::make_unique<Design>(Design{m.maxRows,
+                                              m.maxCols,
+                                              m.readOnly,
+                                              m.sources,
+                                              m.cells,
+                                              m.colHeads,
+                                              m.rowHeads,
+                                              m.corner,
+                                              {}});
+    for (int c = 0; c < m.maxCols; ++c)
+        design_->widths.push_back(view_->horizontalHeader()->sectionSize(c));
+}
+
+void fpSpread::ReturnToDesign() {
+    if (!design_) return;
+    const Design& k = *design_;
+    SpreadModel& m = *model_;
+    m.maxRows = k.maxRows;
+    m.maxCols = k.maxCols;
+    m.readOnly = k.readOnly;
+    m.sources = k.sources;
+    m.cells = k.cells;
+    m.colHeads = k.colHeads;
+    m.rowHeads = k.rowHeads;
+    m.corner = k.corner;
+    row_ = 0;
+    m.Reset();
+    view_->clearSelection();
+    view_->scrollToTop();
+    view_->horizontalScrollBar()->setValue(0);
+    for (int c = 0; c < static_cast<int>(k.widths.size()); ++c)
+        view_->horizontalHeader()->resizeSection(c, k.widths[static_cast<size_t>(c)]);
+    FitColumns();
+}
 
 void fpSpread::SetMaxRows(int64_t n) {
     if (n < 0) Fail("Invalid property value");

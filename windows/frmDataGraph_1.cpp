@@ -185,7 +185,6 @@ void frmDataGraph_1::BuildControls() {
         controls_.push_back(Label(i));
     }
     resize(925, 640);
-    layout_.RememberDesign(controls_);
 }
 
 std::vector<QWidget*> frmDataGraph_1::Controls() const {
@@ -213,7 +212,7 @@ void frmDataGraph_1::Load() {
     if (loaded_ || inLoad_) return;
     inLoad_ = true;
     loaded_ = true;
-    layout_.RestoreDesign();
+    StartFromDesign(this, design_);
     Form_Load();
     // A frame shown again keeps its size, so no resize comes to scale the design geometry.
     layout_.ResizeControls();
@@ -229,12 +228,14 @@ void frmDataGraph_1::Show() {
 }
 
 void frmDataGraph_1::Unload() {
-    if (!loaded_) return;
+    if (!loaded_ || inUnload_) return;
+    inUnload_ = true;
     Form_Unload();
+    inUnload_ = false;
     loaded_ = false;
-    CWGraph1->ClearData();
-    for (int c = 1; c <= 5; ++c) CWGraph1->Cursors(c).SetVisible(false);
-    for (int a = 1; a <= 3; ++a) CWGraph1->Annotations(a).SetVisible(false);
+    // The controls let go of the file's points and texts at once; the next load starts
+    // from the design again, whatever was written into them meanwhile.
+    design_.Restore();
     HideDataChild(sub_);
 }
 
@@ -333,6 +334,9 @@ void frmDataGraph_1::ApplyStyleColors(bool dark) {
 }
 
 void frmDataGraph_1::Form_Activate() {
+    // The area may bring the window forward again while it unloads (its table window goes
+    // first): a window on its way out is not in use again.
+    if (inUnload_) return;
     if (!loaded_) Load();
     if (sub_ && !sub_->isMaximized()) sub_->showMaximized();
     frmNo = static_cast<int16_t>(k_);

@@ -7,6 +7,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "design.h"
+
 namespace tv {
 
 // Hides the frame and takes it out of the area; the window keeps it for its next showing.
@@ -37,6 +39,10 @@ inline bool ShowDataChild(QMdiArea* area, QMdiSubWindow* sub) {
     if (sub->mdiArea() != area) {
         const bool maximized = sub->isMaximized();
         area->addSubWindow(sub);
+        // Taken in while another child is maximised, the frame gets the main window's caption
+        // for its own, and then ignores the window's captions as not its own: it takes the
+        // window's caption again.
+        if (const QWidget* w = sub->widget()) sub->setWindowTitle(w->windowTitle());
         // Out of the area the frame missed the area's resizes: it is maximised anew, to the
         // area's size, and the window lays its controls out for that size.
         if (maximized) {
@@ -47,6 +53,14 @@ inline bool ShowDataChild(QMdiArea* area, QMdiSubWindow* sub) {
     sub->show();
     area->setActiveSubWindow(sub);
     return true;
+}
+
+// A load starts from the window's design, which is kept before its first load.
+inline void StartFromDesign(QWidget* window, WindowDesign& design) {
+    if (design.Kept())
+        design.Restore();
+    else
+        design.Keep(window);
 }
 
 inline bool IsFrameClose(const QObject* watched, const QEvent* e, const QMdiSubWindow* sub) {

@@ -20,16 +20,9 @@ class WindowStateTest : public ViewerTest {
   protected:
     // A QUL4300 file of n records, ten seconds apart from the start.
     QString Csv(const QString& name, int n = 50, QTime start = QTime(10, 0)) {
-        QByteArray bytes = "; QUL4300\r\n;\r\n";
-        for (int r = 0; r < n; ++r) {
-            bytes += QDateTime(QDate(2024, 3, 5), start)
-                         .addSecs(10 * r)
-                         .toString("yyyy-MM-dd hh:mm:ss")
-                         .toLatin1();
-            for (int v = 1; v <= 6; ++v) bytes += "," + QByteArray::number(v * 10 + r % 7);
-            bytes += "\r\n";
-        }
-        return test::WriteFile(Dir() + name, bytes);
+        return test::WriteFile(
+            Dir() + name,
+            test::DataCsv("QUL4300", "", 6, n, QDateTime(QDate(2024, 3, 5), start), 10));
     }
     void Open(const QString& path) {
         CommonDialog::Script({{path}});
