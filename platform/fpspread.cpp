@@ -373,23 +373,41 @@ void fpSpread::changeEvent(QEvent* event) {
 
 void fpSpread::FitColumns() {
     if (!followFont_) return;
-    const QFontMetrics fm(font());
-    const int pad = fm.horizontalAdvance(QStringLiteral("00"));
-    view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
-    const int timeWidth = LongestDateTimeWidth(fm);
-    const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+    // The widths each column needs at a font: a date-time column its longest text, any other
+    // its head or a number.
+    auto needs = [this](const QFont& font, std::vector<int>& widths, std::vector<bool>& isTime) {
+        const QFontMetrics fm(font);
+        const int pad = fm.horizontalAdvance(QStringLiteral("00"));
+        const int timeWidth = LongestDateTimeWidth(fm);
+        const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+        widths.clear();
+        isTime.clear();
+        int sum = 0;
+        for (int c = 1; c <= model_->maxCols; ++c) {
+            auto src = model_->sources.find(c);
+            const bool time = src != model_->sources.end() && src->second.time;
+            const int head = fm.horizontalAdvance(GetText(c, 0));
+            widths.push_back(std::max(time ? timeWidth : numberWidth, head) + pad);
+            isTime.push_back(time);
+            sum += widths.back();
+        }
+        return sum;
+    };
     std::vector<int> widths;
     std::vector<bool> isTime;
-    for (int c = 1; c <= model_->maxCols; ++c) {
-        auto src = model_->sources.find(c);
-        const bool time = src != model_->sources.end() && src->second.time;
-        const int head = fm.horizontalAdvance(GetText(c, 0));
-        widths.push_back(std::max(time ? timeWidth : numberWidth, head) + pad);
-        isTime.push_back(time);
-    }
+    const int room = view_->viewport()->width();
+    // Where the columns would not all fit at the grid's font, the cells take a smaller one
+    // that lets every column show whole.
+    QFont cells = font();
+    for (int sum = needs(cells, widths, isTime); sum > room && room > 0 && cells.pointSizeF() > 4;
+         sum = needs(cells, widths, isTime))
+        cells.setPointSizeF(std::max(4.0, cells.pointSizeF() * std::min(0.97, double(room) / sum)));
+    if (view_->font() != cells) view_->setFont(cells);
+    const QFontMetrics fm(cells);
+    view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
     // The width the columns leave in the grid goes to the value columns, so no part of the
     // grid stays empty.
-    int spare = view_->viewport()->width();
+    int spare = room;
     for (int w : widths) spare -= w;
     const auto shares = static_cast<int>(std::count(isTime.begin(), isTime.end(), false));
     if (spare > 0 && shares > 0) {

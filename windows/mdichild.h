@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 #include "design.h"
 
@@ -18,6 +19,43 @@ inline void HideDataChild(QMdiSubWindow* sub) {
     if (QMdiArea* area = sub->mdiArea()) area->removeSubWindow(sub);
 }
 
+// Keeps a restored frame inside its area: a design size larger than the area is cut to it,
+// and the frame moved so that it lies wholly in the area, also when the area shrinks.
+class FrameInArea : public QObject {
+  public:
+    FrameInArea(QMdiSubWindow* sub, QMdiArea* area) : QObject(sub), sub_(sub), area_(area) {
+        sub->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if ((watched == sub_ && (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show ||
+                                 t == QEvent::WindowStateChange)) ||
+            (watched == area_->viewport() && t == QEvent::Resize))
+            Fit();
+        return false;
+    }
+
+  private:
+    void Fit() {
+        if (sub_->mdiArea() != area_ || !sub_->isVisible() ||
+            (sub_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            return;
+        const QSize room = area_->viewport()->size();
+        if (room.isEmpty()) return;
+        QRect g = sub_->geometry();
+        g.setSize(g.size().boundedTo(room));
+        g.moveLeft(std::clamp(g.left(), 0, room.width() - g.width()));
+        g.moveTop(std::clamp(g.top(), 0, room.height() - g.height()));
+        if (g != sub_->geometry()) sub_->setGeometry(g);
+    }
+
+    QMdiSubWindow* sub_;
+    QMdiArea* area_;
+};
+
 // A hidden child frame of the given outer size for the window, whose close the window's own
 // event filter receives. Without an area there is no frame.
 inline QMdiSubWindow* AddDataChild(QMdiArea* area, QWidget* window, QSize outer) {
@@ -28,6 +66,7 @@ inline QMdiSubWindow* AddDataChild(QMdiArea* area, QWidget* window, QSize outer)
     // A frame added hidden gets the area's minimal size, which a restore from maximised would
     // return to: it starts at its design size instead.
     sub->resize(outer);
+    new FrameInArea(sub, area);
     HideDataChild(sub);
     return sub;
 }
