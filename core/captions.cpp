@@ -16,6 +16,11 @@ bool Blank(const QString& tag) {
     return tag.trimmed().isEmpty();
 }
 
+// A set whose window was closed shows no file: what described its last file is not its own.
+QString ModelOf(int n) {
+    return FilePath(n).isEmpty() ? QString() : ModelName(n);
+}
+
 void SetLegend(GraphWindowFace& w, int first, const QString& prefix,
                std::initializer_list<int> keys) {
     int slot = first;
@@ -35,7 +40,8 @@ void SetGraphCaption(int n) {
         w->Label(11)->SetCaption(L.GraphText(23));
         w->Command2->setText(L.GraphText(24));
 
-        const QString& model = ModelName(n);
+        const QString model = ModelOf(n);
+        const bool file = !FilePath(n).isEmpty();
         const QString& tag = ChannelTag(n);
         const QString bracketPath = "[" + FilePath(n) + "]";
         auto channels = [&](int count) {
@@ -65,10 +71,10 @@ void SetGraphCaption(int n) {
 
         w->Label4(0)->SetCaption(L.FileinfoText(2) + " : " + w->Caption());
         w->Label4(1)->SetCaption(L.FileinfoText(3) + " :  " + model + QString(20, ' ') +
-                                 L.FileinfoText(4) + " : " + TimeText(TimeFirst(n)) +
+                                 L.FileinfoText(4) + " : " + TimeText(file ? TimeFirst(n) : 0) +
                                  QString(15, ' ') + L.FileinfoText(5) + " : " +
-                                 TimeText(TimeLast(n)));
-        w->Label4(2)->SetCaption(L.FileinfoText(6) + " :  " + PrintComment(n));
+                                 TimeText(file ? TimeLast(n) : 0));
+        w->Label4(2)->SetCaption(L.FileinfoText(6) + " :  " + (file ? PrintComment(n) : QString()));
     } catch (const RuntimeError&) {
     }
 }
@@ -84,7 +90,7 @@ void SetDigitalCaption(int n) {
         t->SetFrame1Caption(L.DigitalText(1));
         t->fpSpread2->SetClip("\t" + L.DigitalText(3) + "\t" + L.DigitalText(4));
 
-        const QString& model = ModelName(n);
+        const QString model = ModelOf(n);
         const QString& tag = ChannelTag(n);
         const QString bracketPath = "[" + FilePath(n) + "]";
         auto heads = [&](int captionKey, const QStringList& row, const QStringList& column) {

@@ -19,18 +19,6 @@ QSizeF OuterSizeTwips(const QWidget* window) {
     return QSizeF(s.width() * kTwipsPerPixel, s.height() * kTwipsPerPixel);
 }
 
-void ProportionalLayout::RememberDesign(const std::vector<QWidget*>& controls) {
-    design_.clear();
-    for (QWidget* c : controls) design_.push_back({c, c->geometry(), c->font()});
-}
-
-void ProportionalLayout::RestoreDesign() {
-    for (const Design& d : design_) {
-        d.control->setGeometry(d.geometry);
-        d.control->setFont(d.font);
-    }
-}
-
 void ProportionalLayout::SaveSizes(QWidget* window, const std::vector<QWidget*>& controls) {
     try {
         window_ = window;

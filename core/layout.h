@@ -18,11 +18,6 @@ class ProportionalLayout {
     ProportionalLayout(float designWidth, float designHeight)
         : referenceWidth_(designWidth), referenceHeight_(designHeight) {}
 
-    // Remembers the design geometry and fonts of the controls as the window was built, so that
-    // every load starts from them, as a window that is loaded again is built anew.
-    void RememberDesign(const std::vector<QWidget*>& controls);
-    void RestoreDesign();
-
     // Records the geometry (twips) and font size of each control, in the given order.
     void SaveSizes(QWidget* window, const std::vector<QWidget*>& controls);
     // Scales every recorded control to the window's current outer size.
@@ -41,12 +36,6 @@ class ProportionalLayout {
         QWidget* control;
         float left, top, width, height, fontSize;
     };
-    struct Design {
-        QWidget* control;
-        QRect geometry;
-        QFont font;
-    };
-    std::vector<Design> design_;
     QWidget* window_ = nullptr;
     std::vector<Geometry> geometry_;
     float referenceWidth_, referenceHeight_;

@@ -238,6 +238,17 @@ struct CWGraphImpl {
     QRubberBand* band = nullptr;
     bool banding = false;  // a zoom rectangle is being dragged
     QPoint bandOrigin;
+    // What the graph was built with.
+    struct Design {
+        std::array<CWAxis, 3> axes;
+        std::array<CWPlot, 9> plots;
+        std::array<CWCursor, 5> cursors;
+        std::array<CWAnnotation, 3> annotations;
+        int64_t chartLength = 0;
+        int trackMode = 1;
+        VbColor frameColor = 0, areaColor = 0;
+    };
+    std::unique_ptr<Design> design;
 
     void Init();
     void ScheduleRedraw(bool full);
@@ -840,6 +851,38 @@ void CWGraph::RestorePoints(const std::shared_ptr<const void>& kept) {
     const auto& series =
         *static_cast<const std::array<std::shared_ptr<const Series>, 9>*>(kept.get());
     for (int i = 1; i <= 9; ++i) d_->SetSeries(i, series[static_cast<size_t>(i - 1)]);
+}
+
+void CWGraph::KeepDesign() {
+    d_->design = std::make_unique<CWGraphImpl::Design>(
+        CWGraphImpl::Design{d_->axes, d_->plots, d_->cursors, d_->annotations, d_->chartLength,
+                            d_->trackMode, d_->frameColor, d_->areaColor});
+}
+
+void CWGraph::ReturnToDesign() {
+    if (!d_->design) return;
+    const CWGraphImpl::Design& k = *d_->design;
+    // The parts keep their place in this graph; only their values go back.
+    auto put = [](auto& parts, const auto& kept) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            CWGraphImpl* g = parts[i].g_;
+            parts[i] = kept[i];
+            parts[i].g_ = g;
+        }
+    };
+    put(d_->axes, k.axes);
+    put(d_->plots, k.plots);
+    put(d_->cursors, k.cursors);
+    put(d_->annotations, k.annotations);
+    d_->chartLength = k.chartLength;
+    SetTrackMode(k.trackMode);
+    d_->banding = false;
+    if (d_->band) d_->band->hide();
+    ClearData();
+    for (int i = 1; i <= 3; ++i) d_->ApplyAxis(i);
+    for (int i = 1; i <= 9; ++i) d_->ApplyPlot(i);
+    SetGraphFrameColor(k.frameColor);
+    SetPlotAreaColor(k.areaColor);
 }
 
 QImage CWGraph::ControlImage() {

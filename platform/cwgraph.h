@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "column.h"
+#include "design.h"
 #include "vbcontrols.h"
 
 namespace tv {
@@ -141,7 +142,7 @@ class CWAnnotation {
     VbColor color_ = 0x00FFFF;
 };
 
-class CWGraph : public QWidget {
+class CWGraph : public QWidget, public DesignedControl {
     Q_OBJECT
   public:
     explicit CWGraph(QWidget* parent = nullptr);
@@ -159,6 +160,10 @@ class CWGraph : public QWidget {
     std::shared_ptr<const void> KeepPoints() const;
     void RestorePoints(const std::shared_ptr<const void>& kept);
     QImage ControlImage();
+
+    // DesignedControl: axes, plots, cursors, annotations, modes and colours; no points.
+    void KeepDesign() override;
+    void ReturnToDesign() override;
 
     // 1 = plain, 2 = cursors can be dragged, 7 = dragging a rectangle zooms the X range.
     void SetTrackMode(int mode);

@@ -57,6 +57,19 @@ void CWSlide::SetBackColor(VbColor c) {
     setPalette(p);
 }
 
+void CWSlide::KeepDesign() {
+    design_ = {axis_.min_, axis_.max_, value_, axis_.format_, back_};
+}
+
+void CWSlide::ReturnToDesign() {
+    axis_.min_ = design_.min;
+    axis_.max_ = design_.max;
+    axis_.format_ = design_.format;
+    value_ = design_.value;
+    SetBackColor(design_.back);
+    SyncThumb();
+}
+
 void CWSlide::SyncThumb() {
     const double lo = std::min(axis_.min_, axis_.max_);
     const double span = std::fabs(axis_.max_ - axis_.min_);

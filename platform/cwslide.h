@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "design.h"
 #include "vbcontrols.h"
 
 class QSlider;
@@ -29,7 +30,7 @@ class CWSlideAxis {
     QString format_ = "mm/dd hh:nn:ss";
 };
 
-class CWSlide : public QWidget {
+class CWSlide : public QWidget, public DesignedControl {
     Q_OBJECT
   public:
     explicit CWSlide(QWidget* parent = nullptr);
@@ -40,6 +41,10 @@ class CWSlide : public QWidget {
     void SetValue(double v);
     void SetBackColor(VbColor c);
     VbColor BackColor() const { return back_; }
+
+    // DesignedControl: range, pattern, value and colour, without a value-changed event.
+    void KeepDesign() override;
+    void ReturnToDesign() override;
 
   signals:
     void ValueChanged(int pointerIndex, double value);
@@ -53,6 +58,11 @@ class CWSlide : public QWidget {
     double value_ = 0;
     VbColor back_ = 0x404040;
     bool syncing_ = false;
+    struct Design {
+        double min = 0, max = 0, value = 0;
+        QString format;
+        VbColor back = 0;
+    } design_;
 };
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -258,6 +259,55 @@ fpSpread::fpSpread(QWidget* parent) : QWidget(parent), model_(new SpreadModel) {
 
 fpSpread::~fpSpread() = default;
 
+struct fpSpread::Design {
+    int64_t maxRows = 0;
+    int maxCols = 0;
+    bool readOnly = false;
+    std::map<int, SpreadModel::Source> sources;
+    std::unordered_map<uint64_t, QString> cells;
+    std::map<int, QString> colHeads;
+    std::unordered_map<int64_t, QString> rowHeads;
+    QString corner;
+    std::vector<int> widths;
+};
+
+void fpSpread::KeepDesign() {
+    const SpreadModel& m = *model_;
+    design_ = std::make_unique<Design>(Design{m.maxRows,
+                                              m.maxCols,
+                                              m.readOnly,
+                                              m.sources,
+                                              m.cells,
+                                              m.colHeads,
+                                              m.rowHeads,
+                                              m.corner,
+                                              {}});
+    for (int c = 0; c < m.maxCols; ++c)
+        design_->widths.push_back(view_->horizontalHeader()->sectionSize(c));
+}
+
+void fpSpread::ReturnToDesign() {
+    if (!design_) return;
+    const Design& k = *design_;
+    SpreadModel& m = *model_;
+    m.maxRows = k.maxRows;
+    m.maxCols = k.maxCols;
+    m.readOnly = k.readOnly;
+    m.sources = k.sources;
+    m.cells = k.cells;
+    m.colHeads = k.colHeads;
+    m.rowHeads = k.rowHeads;
+    m.corner = k.corner;
+    row_ = 0;
+    m.Reset();
+    view_->clearSelection();
+    view_->scrollToTop();
+    view_->horizontalScrollBar()->setValue(0);
+    for (int c = 0; c < static_cast<int>(k.widths.size()); ++c)
+        view_->horizontalHeader()->resizeSection(c, k.widths[static_cast<size_t>(c)]);
+    FitColumns();
+}
+
 void fpSpread::SetMaxRows(int64_t n) {
     if (n < 0) Fail("Invalid property value");
     model_->maxRows = n;
@@ -323,23 +373,41 @@ void fpSpread::changeEvent(QEvent* event) {
 
 void fpSpread::FitColumns() {
     if (!followFont_) return;
-    const QFontMetrics fm(font());
-    const int pad = fm.horizontalAdvance(QStringLiteral("00"));
-    view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
-    const int timeWidth = LongestDateTimeWidth(fm);
-    const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+    // The widths each column needs at a font: a date-time column its longest text, any other
+    // its head or a number.
+    auto needs = [this](const QFont& font, std::vector<int>& widths, std::vector<bool>& isTime) {
+        const QFontMetrics fm(font);
+        const int pad = fm.horizontalAdvance(QStringLiteral("00"));
+        const int timeWidth = LongestDateTimeWidth(fm);
+        const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+        widths.clear();
+        isTime.clear();
+        int sum = 0;
+        for (int c = 1; c <= model_->maxCols; ++c) {
+            auto src = model_->sources.find(c);
+            const bool time = src != model_->sources.end() && src->second.time;
+            const int head = fm.horizontalAdvance(GetText(c, 0));
+            widths.push_back(std::max(time ? timeWidth : numberWidth, head) + pad);
+            isTime.push_back(time);
+            sum += widths.back();
+        }
+        return sum;
+    };
     std::vector<int> widths;
     std::vector<bool> isTime;
-    for (int c = 1; c <= model_->maxCols; ++c) {
-        auto src = model_->sources.find(c);
-        const bool time = src != model_->sources.end() && src->second.time;
-        const int head = fm.horizontalAdvance(GetText(c, 0));
-        widths.push_back(std::max(time ? timeWidth : numberWidth, head) + pad);
-        isTime.push_back(time);
-    }
+    const int room = view_->viewport()->width();
+    // Where the columns would not all fit at the grid's font, the cells take a smaller one
+    // that lets every column show whole.
+    QFont cells = font();
+    for (int sum = needs(cells, widths, isTime); sum > room && room > 0 && cells.pointSizeF() > 4;
+         sum = needs(cells, widths, isTime))
+        cells.setPointSizeF(std::max(4.0, cells.pointSizeF() * std::min(0.97, double(room) / sum)));
+    if (view_->font() != cells) view_->setFont(cells);
+    const QFontMetrics fm(cells);
+    view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
     // The width the columns leave in the grid goes to the value columns, so no part of the
     // grid stays empty.
-    int spare = view_->viewport()->width();
+    int spare = room;
     for (int w : widths) spare -= w;
     const auto shares = static_cast<int>(std::count(isTime.begin(), isTime.end(), false));
     if (spare > 0 && shares > 0) {

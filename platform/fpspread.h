@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "column.h"
+#include "design.h"
 
 class QTableView;
 
@@ -15,7 +16,7 @@ namespace tv {
 
 class SpreadModel;
 
-class fpSpread : public QWidget {
+class fpSpread : public QWidget, public DesignedControl {
     Q_OBJECT
   public:
     explicit fpSpread(QWidget* parent = nullptr);
@@ -60,6 +61,11 @@ class fpSpread : public QWidget {
 
     QTableView* View() const { return view_; }
 
+    // DesignedControl: size, heads, cells, columns shown, read-only switch and column widths;
+    // the selection and the scroll position start at the top.
+    void KeepDesign() override;
+    void ReturnToDesign() override;
+
   signals:
     void RowsSelected(int col, int64_t row, int col2, int64_t row2);
     void KeyFilter(int16_t& key);
@@ -77,6 +83,8 @@ class fpSpread : public QWidget {
     SpreadModel* model_ = nullptr;
     int64_t row_ = 0;
     bool selectionDirty_ = false;
+    struct Design;
+    std::unique_ptr<Design> design_;
 };
 
 }  // namespace tv

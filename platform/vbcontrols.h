@@ -36,12 +36,16 @@ class VbLabel : public QLabel {
     void SetForeColor(VbColor c);
     void SetBackColor(VbColor c);
     int Index() const { return index_; }
+    // The font the caption is drawn in: the label's own, or a smaller one where the caption
+    // would not fit the label otherwise, so that it always shows whole.
+    QFont ShownFont() const;
   signals:
     void Change(int index);
     void Click(int index);
 
   protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
   private:
     int index_;

@@ -42,7 +42,6 @@ frmDataDigital_1::frmDataDigital_1(int number, QMdiArea* area) : k_(number), are
     connect(fpSpread1, &fpSpread::RowsSelected, this,
             [this](int c, int64_t r, int c2, int64_t r2) { fpSpread1_RowsSelected(c, r, c2, r2); });
     resize(Twips(0, 0, 14500 - 120, 10155 - 400).size());
-    layout_.RememberDesign({fpSpread1, frame1_, fpSpread2});
     sub_ = AddDataChild(area_, this, layout_.ReferencePixels());
 }
 
@@ -53,7 +52,7 @@ void frmDataDigital_1::SetFrame1Caption(const QString& caption) {
 void frmDataDigital_1::Load() {
     if (loaded_) return;
     loaded_ = true;
-    layout_.RestoreDesign();
+    StartFromDesign(this, design_);
     Form_Load();
     // A frame shown again keeps its size, so no resize comes to scale the design geometry.
     layout_.ResizeControls();
@@ -69,11 +68,8 @@ void frmDataDigital_1::Show() {
 void frmDataDigital_1::Unload() {
     if (!loaded_) return;
     loaded_ = false;
-    // Unloading discards the grid; the next load rebuilds it from the set's columns.
-    fpSpread1->SetMaxRows(0);
-    fpSpread2->SetMaxRows(0);
-    fpSpread1->SetReadOnly(false);
-    fpSpread2->SetReadOnly(false);
+    // Unloading discards the grids; the next load rebuilds them from the set's columns.
+    design_.Restore();
     HideDataChild(sub_);
 }
 

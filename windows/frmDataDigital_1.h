@@ -3,6 +3,7 @@
 // result frame for block statistics. It keeps no data of its own; each load rebuilds it.
 #include <QWidget>
 
+#include "design.h"
 #include "faces.h"
 #include "layout.h"
 
@@ -52,6 +53,7 @@ class frmDataDigital_1 : public QWidget, public TableWindowFace {
     QMdiSubWindow* sub_ = nullptr;
     QGroupBox* frame1_ = nullptr;
     bool loaded_ = false;
+    WindowDesign design_;
     ProportionalLayout layout_{ProportionalLayout::kTableWidth, ProportionalLayout::kTableHeight};
 };
 

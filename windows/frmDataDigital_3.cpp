@@ -49,7 +49,6 @@ frmDataDigital_3::frmDataDigital_3(QMdiArea* area) : area_(area) {
     TableWindowFace::fpSpread1 = fpSpread1(0);
     EmptyGrids();
     resize(925, 640);
-    layout_.RememberDesign(controls_);
     sub_ = AddDataChild(area_, this, layout_.ReferencePixels());
     if (sub_) {
         connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
@@ -72,7 +71,7 @@ void frmDataDigital_3::EmptyGrids() {
 void frmDataDigital_3::Load() {
     if (loaded_) return;
     loaded_ = true;
-    layout_.RestoreDesign();
+    StartFromDesign(this, design_);
     Form_Load();
 }
 
@@ -88,7 +87,7 @@ void frmDataDigital_3::Unload() {
     if (!loaded_) return;
     loaded_ = false;
     // The grids let go of the combine's columns; the next load starts empty.
-    EmptyGrids();
+    design_.Restore();
     HideDataChild(sub_);
 }
 

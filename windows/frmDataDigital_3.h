@@ -4,6 +4,7 @@
 // combine writes into its grids.
 #include <QWidget>
 
+#include "design.h"
 #include "faces.h"
 #include "layout.h"
 
@@ -51,6 +52,7 @@ class frmDataDigital_3 : public QWidget, public TableWindowFace {
     QMdiArea* area_;
     QMdiSubWindow* sub_ = nullptr;
     bool loaded_ = false;
+    WindowDesign design_;
     std::vector<QWidget*> controls_;
     ProportionalLayout layout_{ProportionalLayout::kGraphWidth, ProportionalLayout::kGraphHeight};
 };

@@ -43,7 +43,7 @@ void frmDataGraph_1::BuildControls() {
     SetBack(this, kDarkBack);
     CWGraph1 = new CWGraph(this);
     CWGraph1->setObjectName("CWGraph1");
-    CWGraph1->setGeometry(0, 0, 745, 545);
+    CWGraph1->setGeometry(0, 0, 745, 520);
     CWGraph1->Axes(1).SetFormatString("mm/dd hh:nn:ss");
     CWGraph1->Axes(2).SetCaption("(%)");
     CWGraph1->Axes(2).SetMinMax(0, 100);
@@ -52,14 +52,16 @@ void frmDataGraph_1::BuildControls() {
 
     CWSlide7 = new CWSlide(this);
     CWSlide7->setObjectName("CWSlide7");
-    CWSlide7->setGeometry(0, 547, 745, 24);
+    CWSlide7->setGeometry(0, 522, 745, 24);
     CWSlide7->Axis().SetFormatString("mm/dd hh:nn:ss");
     CWSlide7->setVisible(false);
 
+    // The information lines end well above the window's bottom: the controls scale with the
+    // frame's outer size, whose title bar does not, so a small frame has less room below.
     for (int i = 0; i <= 2; ++i) {
         auto* l = new VbLabel(this, i);
         l->setObjectName(QString("Label4(%1)").arg(i));
-        l->setGeometry(6, 575 + 21 * i, 740, 20);
+        l->setGeometry(6, 550 + 21 * i, 740, 20);
         Label4.Set(i, l);
     }
 
@@ -70,7 +72,7 @@ void frmDataGraph_1::BuildControls() {
 
     auto* legend = new QFrame(this);
     legend->setObjectName("Show_Legend");
-    legend->setGeometry(750, 0, 175, 640);
+    legend->setGeometry(750, 0, 175, 612);
     Show_Legend = legend;
     auto* title = new VbLabel(legend, 0);
     title->setObjectName("Label(0)");
@@ -102,7 +104,7 @@ void frmDataGraph_1::BuildControls() {
     Show_Legend_2 = frame("Show_Legend_2", 252, 26);
     item(Show_Legend_2, 10, 0);
     Show_Legend_2->setVisible(false);
-    Show_Legend_3 = frame("Show_Legend_3", 282, 350);
+    Show_Legend_3 = frame("Show_Legend_3", 282, 326);
     item(Show_Legend_3, 11, 0);
     Command2 = new QPushButton("연산", Show_Legend_3);
     Command2->setObjectName("Command2");
@@ -118,7 +120,7 @@ void frmDataGraph_1::BuildControls() {
     }
     fpSpread1 = new fpSpread(Show_Legend_3);
     fpSpread1->setObjectName("fpSpread1");
-    fpSpread1->setGeometry(2, 104, 163, 240);
+    fpSpread1->setGeometry(2, 104, 163, 218);
     fpSpread1->SetReadOnly(true);
     fpSpread1->setVisible(false);
     Show_Legend_3->setVisible(false);
@@ -185,7 +187,6 @@ void frmDataGraph_1::BuildControls() {
         controls_.push_back(Label(i));
     }
     resize(925, 640);
-    layout_.RememberDesign(controls_);
 }
 
 std::vector<QWidget*> frmDataGraph_1::Controls() const {
@@ -213,7 +214,7 @@ void frmDataGraph_1::Load() {
     if (loaded_ || inLoad_) return;
     inLoad_ = true;
     loaded_ = true;
-    layout_.RestoreDesign();
+    StartFromDesign(this, design_);
     Form_Load();
     // A frame shown again keeps its size, so no resize comes to scale the design geometry.
     layout_.ResizeControls();
@@ -229,12 +230,14 @@ void frmDataGraph_1::Show() {
 }
 
 void frmDataGraph_1::Unload() {
-    if (!loaded_) return;
+    if (!loaded_ || inUnload_) return;
+    inUnload_ = true;
     Form_Unload();
+    inUnload_ = false;
     loaded_ = false;
-    CWGraph1->ClearData();
-    for (int c = 1; c <= 5; ++c) CWGraph1->Cursors(c).SetVisible(false);
-    for (int a = 1; a <= 3; ++a) CWGraph1->Annotations(a).SetVisible(false);
+    // The controls let go of the file's points and texts at once; the next load starts
+    // from the design again, whatever was written into them meanwhile.
+    design_.Restore();
     HideDataChild(sub_);
 }
 
@@ -333,6 +336,9 @@ void frmDataGraph_1::ApplyStyleColors(bool dark) {
 }
 
 void frmDataGraph_1::Form_Activate() {
+    // The area may bring the window forward again while it unloads (its table window goes
+    // first): a window on its way out is not in use again.
+    if (inUnload_) return;
     if (!loaded_) Load();
     if (sub_ && !sub_->isMaximized()) sub_->showMaximized();
     frmNo = static_cast<int16_t>(k_);

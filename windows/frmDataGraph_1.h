@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "design.h"
 #include "faces.h"
 #include "layout.h"
 
@@ -85,7 +86,9 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
     QMdiSubWindow* sub_ = nullptr;
     bool loaded_ = false;
     bool inLoad_ = false;
+    bool inUnload_ = false;
     ProportionalLayout layout_{ProportionalLayout::kGraphWidth, ProportionalLayout::kGraphHeight};
+    WindowDesign design_;
     QWidget* Frame5 = nullptr;
 };
 

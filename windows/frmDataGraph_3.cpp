@@ -227,7 +227,10 @@ frmDataGraph_3::frmDataGraph_3(QMdiArea* area) : frmDataGraph_1(3, area) {
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     controls_.insert(controls_.end(), own.begin(), own.end());
-    Layout().RememberDesign(controls_);
+    // The buttons that follow the choice of files are hidden at design.
+    for (QWidget* w : {static_cast<QWidget*>(Command1(1)), static_cast<QWidget*>(Command1(2)),
+                       static_cast<QWidget*>(file_open), static_cast<QWidget*>(Command4)})
+        w->setVisible(false);
 
     if (area) {
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
@@ -272,16 +275,7 @@ void frmDataGraph_3::Form_Load() {
 
         PrintComment(3) = "";
         file_open->setText(Lang.MDIFormText(43));
-        // Each load starts with no file chosen.
         ShowLegendItems(1, 9, false);
-        Command1(0)->setVisible(true);
-        Command1(1)->setVisible(false);
-        Command1(2)->setVisible(false);
-        file_open->setVisible(false);
-        Command4->setVisible(false);
-        Command3->setVisible(true);
-        Frame1->setVisible(false);
-        SetCombineButtonsEnabled(true);
         for (int i = 0; i <= 2; ++i) Label4(i)->SetCaption("");
     } catch (const std::exception&) {
         // The load ends at the failing step; what was done stays.

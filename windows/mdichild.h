@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
+
+#include "design.h"
 
 namespace tv {
 
@@ -15,6 +18,43 @@ inline void HideDataChild(QMdiSubWindow* sub) {
     sub->hide();
     if (QMdiArea* area = sub->mdiArea()) area->removeSubWindow(sub);
 }
+
+// Keeps a restored frame inside its area: a design size larger than the area is cut to it,
+// and the frame moved so that it lies wholly in the area, also when the area shrinks.
+class FrameInArea : public QObject {
+  public:
+    FrameInArea(QMdiSubWindow* sub, QMdiArea* area) : QObject(sub), sub_(sub), area_(area) {
+        sub->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if ((watched == sub_ && (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show ||
+                                 t == QEvent::WindowStateChange)) ||
+            (watched == area_->viewport() && t == QEvent::Resize))
+            Fit();
+        return false;
+    }
+
+  private:
+    void Fit() {
+        if (sub_->mdiArea() != area_ || !sub_->isVisible() ||
+            (sub_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            return;
+        const QSize room = area_->viewport()->size();
+        if (room.isEmpty()) return;
+        QRect g = sub_->geometry();
+        g.setSize(g.size().boundedTo(room));
+        g.moveLeft(std::clamp(g.left(), 0, room.width() - g.width()));
+        g.moveTop(std::clamp(g.top(), 0, room.height() - g.height()));
+        if (g != sub_->geometry()) sub_->setGeometry(g);
+    }
+
+    QMdiSubWindow* sub_;
+    QMdiArea* area_;
+};
 
 // A hidden child frame of the given outer size for the window, whose close the window's own
 // event filter receives. Without an area there is no frame.
@@ -26,6 +66,7 @@ inline QMdiSubWindow* AddDataChild(QMdiArea* area, QWidget* window, QSize outer)
     // A frame added hidden gets the area's minimal size, which a restore from maximised would
     // return to: it starts at its design size instead.
     sub->resize(outer);
+    new FrameInArea(sub, area);
     HideDataChild(sub);
     return sub;
 }
@@ -37,6 +78,10 @@ inline bool ShowDataChild(QMdiArea* area, QMdiSubWindow* sub) {
     if (sub->mdiArea() != area) {
         const bool maximized = sub->isMaximized();
         area->addSubWindow(sub);
+        // Taken in while another child is maximised, the frame gets the main window's caption
+        // for its own, and then ignores the window's captions as not its own: it takes the
+        // window's caption again.
+        if (const QWidget* w = sub->widget()) sub->setWindowTitle(w->windowTitle());
         // Out of the area the frame missed the area's resizes: it is maximised anew, to the
         // area's size, and the window lays its controls out for that size.
         if (maximized) {
@@ -47,6 +92,14 @@ inline bool ShowDataChild(QMdiArea* area, QMdiSubWindow* sub) {
     sub->show();
     area->setActiveSubWindow(sub);
     return true;
+}
+
+// A load starts from the window's design, which is kept before its first load.
+inline void StartFromDesign(QWidget* window, WindowDesign& design) {
+    if (design.Kept())
+        design.Restore();
+    else
+        design.Keep(window);
 }
 
 inline bool IsFrameClose(const QObject* watched, const QEvent* e, const QMdiSubWindow* sub) {

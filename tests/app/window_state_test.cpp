@@ -20,16 +20,9 @@ class WindowStateTest : public ViewerTest {
   protected:
     // A QUL4300 file of n records, ten seconds apart from the start.
     QString Csv(const QString& name, int n = 50, QTime start = QTime(10, 0)) {
-        QByteArray bytes = "; QUL4300\r\n;\r\n";
-        for (int r = 0; r < n; ++r) {
-            bytes += QDateTime(QDate(2024, 3, 5), start)
-                         .addSecs(10 * r)
-                         .toString("yyyy-MM-dd hh:mm:ss")
-                         .toLatin1();
-            for (int v = 1; v <= 6; ++v) bytes += "," + QByteArray::number(v * 10 + r % 7);
-            bytes += "\r\n";
-        }
-        return test::WriteFile(Dir() + name, bytes);
+        return test::WriteFile(
+            Dir() + name,
+            test::DataCsv("QUL4300", "", 6, n, QDateTime(QDate(2024, 3, 5), start), 10));
     }
     void Open(const QString& path) {
         CommonDialog::Script({{path}});
@@ -79,6 +72,7 @@ TEST_F(WindowStateTest, AGraphWindowLoadedAgainStartsWithEveryPlotShown) {
 }
 
 TEST_F(WindowStateTest, RestoreGivesTheDesignSizeOrTheSizeTheUserGave) {
+    Main().resize(1600, 1000);
     Open(Csv("a.csv"));
     QMdiSubWindow* sub = G(1).SubWindow();
     ASSERT_TRUE(sub->isMaximized());
@@ -107,6 +101,31 @@ TEST_F(WindowStateTest, RestoreGivesTheDesignSizeOrTheSizeTheUserGave) {
     table->showMaximized();
     table->showNormal();
     EXPECT_EQ(table->size(), QSize(967, 677));
+}
+
+// A restored window never reaches past the area: a design size larger than the area is cut
+// to it, and a smaller main window takes a restored window in with it.
+TEST_F(WindowStateTest, ARestoredWindowStaysInsideTheArea) {
+    Open(Csv("a.csv"));
+    Main().Toolbar_ButtonClick(8);
+    QApplication::processEvents();
+    for (const QSize size : {QSize(1280, 760), QSize(1000, 600), QSize(1600, 1000)}) {
+        Main().resize(size);
+        QApplication::processEvents();
+        for (QMdiSubWindow* sub : {G(1).SubWindow(), Main().Table(1)->SubWindow()}) {
+            sub->showMaximized();
+            sub->showNormal();
+            QApplication::processEvents();
+            const QRect room = Main().MdiArea()->viewport()->rect();
+            EXPECT_TRUE(room.contains(sub->geometry()))
+                << size.width() << " " << sub->widget()->objectName().toStdString();
+        }
+    }
+    // Made smaller while a window is restored.
+    Main().resize(900, 560);
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        Main().MdiArea()->viewport()->rect().contains(Main().Table(1)->SubWindow()->geometry()));
 }
 
 TEST_F(WindowStateTest, ExitWithTwoFilesOpenUnloadsBothSets) {
@@ -232,4 +251,51 @@ TEST_F(WindowStateTest, TheMainWindowStartsWithinItsScreen) {
     EXPECT_LE(Main().height(), room.height());
     EXPECT_LE(Main().width(), room.width());
     EXPECT_EQ(Main().width(), std::min(1280, room.width()));
+}
+
+// From a small restored frame up to maximised, on both screen sizes: the information lines lie
+// inside the graph window with their whole text, and the ten columns of a table all show.
+TEST_F(WindowStateTest, InformationLinesAndTableColumnsShowWholeAtEverySize) {
+    Open(test::WriteFile(
+        Dir() + "zone.csv",
+        test::DataCsv("QUL4400", "", 9, 40, QDateTime(QDate(2024, 3, 5), QTime(22, 58)), 10)));
+    Main().Toolbar_ButtonClick(8);
+    QApplication::processEvents();
+    frmDataDigital_1& table = *Main().Table(1);
+    ASSERT_EQ(table.fpSpread1->MaxCols(), 10);
+    const QSize frames[] = {{700, 450}, {700, 900}, {1000, 450}, {933, 667}, {}};
+    for (const QSize screen : {QSize(1280, 760), QSize(1600, 960)}) {
+        Main().resize(screen);
+        for (const QSize frame : frames) {
+            for (QMdiSubWindow* sub : {G(1).SubWindow(), table.SubWindow()}) {
+                if (frame.isEmpty()) {
+                    sub->showMaximized();
+                } else {
+                    sub->showNormal();
+                    sub->resize(frame);
+                }
+            }
+            QApplication::processEvents();
+            const std::string where = QString("%1x%2 in %3 wide")
+                                          .arg(frame.width())
+                                          .arg(frame.height())
+                                          .arg(screen.width())
+                                          .toStdString();
+            for (int i = 0; i <= 2; ++i) {
+                const VbLabel& line = *G(1).Label4(i);
+                EXPECT_TRUE(G(1).rect().contains(line.geometry())) << where << " line " << i;
+                const QFontMetrics fm(line.ShownFont());
+                EXPECT_LE(fm.horizontalAdvance(line.text()), line.contentsRect().width())
+                    << where << " line " << i;
+                EXPECT_LE(fm.height(), line.contentsRect().height()) << where << " line " << i;
+            }
+            const QTableView& view = *table.fpSpread1->View();
+            int columns = 0;
+            for (int c = 0; c < 10; ++c) columns += view.columnWidth(c);
+            EXPECT_LE(columns, view.viewport()->width()) << where;
+            const QFontMetrics cells(view.font());
+            EXPECT_GE(view.columnWidth(0), cells.horizontalAdvance(table.fpSpread1->GetText(1, 40)))
+                << where;
+        }
+    }
 }

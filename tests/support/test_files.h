@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 
@@ -21,6 +22,20 @@ inline QByteArray ReadFile(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return f.readAll();
+}
+
+// A CSV data file of the model: its model line, its channel line (";" alone for no tag), then
+// n records step seconds apart from start, value v of record r being v * 10 + r % 7.
+inline QByteArray DataCsv(const QString& model, const QString& tag, int values, int n,
+                          const QDateTime& start, int step) {
+    QByteArray bytes = "; " + model.toLatin1() + "\r\n;" +
+                       (tag.isEmpty() ? QByteArray() : " " + tag.toLatin1()) + "\r\n";
+    for (int r = 0; r < n; ++r) {
+        bytes += start.addSecs(qint64{step} * r).toString("yyyy-MM-dd hh:mm:ss").toLatin1();
+        for (int v = 1; v <= values; ++v) bytes += "," + QByteArray::number(v * 10 + r % 7);
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 }  // namespace tv::test
