@@ -83,6 +83,10 @@ MainForm::MainForm() {
     setWindowTitle("Tarvello");
     mdi_ = new QMdiArea(this);
     mdi_->setBackground(QColor(0x80, 0x80, 0x80));
+    // A closed window hands the focus to the one the user was in before it, as windows lying
+    // one on another do; the frames leave the area while hidden, so the order they were added
+    // in says nothing of that.
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi_);
     BuildMenus();
     BuildToolBar();

@@ -450,4 +450,24 @@ TEST_F(MergeTest, ClosingGivesTheToolsBack) {
     EXPECT_FALSE(Shown(W().Label(1)));
 }
 
+// The merge table closed while the merge window is open hands back to the merge window, not
+// to a graph window lying further down: set 3 stays current and the tools stay as it set them.
+TEST_F(MergeTest, ClosingTheMergeTableGoesBackToTheMergeWindow) {
+    CommonDialog::Script({{Channel("S1.CSV", "QUL4200", 0, 5, 10)}});
+    Main().Click("MF_Open");
+    QApplication::processEvents();
+    Main().Click("Tool_Merge");
+    Combine(Channel("A.csv", "QUL4200", 0, 5, 10), Channel("B.csv", "QUL4200", 0, 5, 20));
+    Main().Click("Tool_Table");
+    QApplication::processEvents();
+    ASSERT_EQ(Main().MdiArea()->activeSubWindow(), T().SubWindow());
+    T().SubWindow()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(Main().MdiArea()->activeSubWindow(), W().SubWindow());
+    EXPECT_EQ(frmNo, 3);
+    EXPECT_EQ(Main().StatusPanel1(), "1");
+    EXPECT_FALSE(ToolOn(1));
+    EXPECT_FALSE(ToolOn(14));
+}
+
 }  // namespace

@@ -299,3 +299,21 @@ TEST_F(WindowStateTest, InformationLinesAndTableColumnsShowWholeAtEverySize) {
         }
     }
 }
+
+// A closed window gives the focus back to the window the user came from, as the windows lie
+// one on the other: the set that was current stays current.
+TEST_F(WindowStateTest, ClosingATableBringsBackTheWindowBeneathIt) {
+    Open(Csv("a.csv"));
+    Open(Csv("b.csv"));
+    for (const int k : {2, 1, 2}) {
+        Activate(k);
+        Main().Toolbar_ButtonClick(8);
+        QApplication::processEvents();
+        ASSERT_EQ(Main().MdiArea()->activeSubWindow(), Main().Table(k)->SubWindow()) << k;
+        Main().Table(k)->SubWindow()->close();
+        QApplication::processEvents();
+        EXPECT_EQ(Main().MdiArea()->activeSubWindow(), G(k).SubWindow()) << k;
+        EXPECT_EQ(frmNo, k);
+        EXPECT_TRUE(Main().Menu(QString("MW_Dis(%1)").arg(k)).Checked()) << k;
+    }
+}
