@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "column.h"
+#include "csvbound.h"
 #include "datetime.h"
 
 namespace tv {
@@ -38,8 +39,6 @@ struct CsvCount {
     // margin), so that the parse can size the texts at once.
     std::array<int64_t, 9> valueBytes{};
 };
-// A line longer than this, its end included, is no data line: count and parse end at it.
-inline constexpr size_t kLongestCsvLine = size_t{16} << 20;
 
 // Counts the record lines of a file, up to a line longer than kLongestCsvLine. Fails when the
 // file cannot be opened (or is no regular file) or read.
