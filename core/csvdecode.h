@@ -33,12 +33,15 @@ DateTime CsvStartTime(std::string_view firstRecordLine);
 
 struct CsvCount {
     int64_t records = 0;
-    bool found = false;       // a record line was seen
-    std::string firstRecord;  // the first record line
+    bool found = false;  // a record line was seen
+    // The first record line, up to kFirstRecordBytes: enough for its time field by position,
+    // and no copy of a long line.
+    std::string firstRecord;
     // Bytes of value fields 1..9 over all record lines (estimated from a sample, with a
     // margin), so that the parse can size the texts at once.
     std::array<int64_t, 9> valueBytes{};
 };
+inline constexpr size_t kFirstRecordBytes = 256;
 
 // Counts the record lines of a file, up to a line longer than kLongestCsvLine. Fails when the
 // file cannot be opened (or is no regular file) or read.
