@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             c.Append(std::string_view(text, len));
         }
     }
-    for (int64_t i = 1; i <= n; ++i) d.Time(i) = MakeDateTime(2024, 3, 1, 0, 0, 0) + i;
+    for (int64_t i = 1; i <= n; ++i) d.Time.Set(i, MakeDateTime(2024, 3, 1, 0, 0, 0) + i);
 
     // Reference: every text of the set read once.
     auto r0 = Clock::now();

@@ -682,7 +682,8 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         fills.push_back(std::make_unique<TextFill>(
             out.slot[jj], textBytes ? static_cast<size_t>((*textBytes)[jj]) + 64 : 0));
     }
-    DateTime* times = out.time.data();
+    TimeFill timeFill(out.time);
+    DateTime* times = timeFill.Times();
 
     auto work = [&file, start, v](Slot& slot, int64_t i, Arena& arena) {
         PartResult& r = slot.result;
@@ -717,7 +718,10 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
                 if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
                 continue;
             }
+            // Times and texts become stored together, so a reader never sees one without
+            // the other.
             for (auto& f : fills) f->Commit(s.records);
+            timeFill.Commit(s.records);
             storing.pop_front();
         }
     };
@@ -787,6 +791,12 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     };
     try {
         RunRanges(file.Ranges(), work, done, yield);
+    } catch (const std::exception& e) {
+        // The columns could not grow: the parse ends there, with the records stored before.
+        commit(true);
+        res.failed = true;
+        res.failure = e.what();
+        return res;
     } catch (...) {
         commit(true);
         throw;

@@ -63,8 +63,13 @@ struct CsvParse {
 // text as they stand. Ends at the first record that fails (time field not a date, seconds
 // out of range, too few value fields), at a line longer than kLongestCsvLine or at a read
 // failure; what was stored before stays.
-// yield is called on the calling thread between blocks. Fails only when the file cannot be
-// opened.
+// Workers write the columns while the calling thread takes up the ranges; their Filled()
+// counts (the time column's and the texts', raised together in file order) say what is
+// stored, and only that may be read meanwhile. yield is called on the calling thread between
+// blocks.
+// Fails, with nothing stored, only when the file cannot be opened (or is no regular file) or
+// a column was written before; every other failure (a text column that cannot grow for texts
+// more than counted among them) ends the parse as above.
 // textBytes: the value bytes per slot expected (from the count), to size the texts at once.
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
                       CsvParseOut& out, const std::function<void()>& yield = {},

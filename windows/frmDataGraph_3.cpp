@@ -396,9 +396,11 @@ bool frmDataGraph_3::LoadCombineFiles() {
     since.start();
     bool yielded = false;
     // Window events run at once, so a press that came with the combine's is not kept waiting,
-    // then at a bounded rate; false once the combine has to stop.
-    auto carryOn = [&] {
+    // then at a bounded rate; false once the combine has to stop. Handlers that run meanwhile
+    // see the records stored so far as the set's.
+    auto carryOn = [&](int64_t stored) {
         if ((!yielded || since.elapsed() >= 30) && QCoreApplication::instance()) {
+            RecCount(3) = static_cast<int32_t>(stored);
             QCoreApplication::processEvents();
             yielded = true;
             since.restart();
@@ -431,7 +433,7 @@ bool frmDataGraph_3::LoadCombineFiles() {
                 while (n < count && in.Next(line)) {
                     const CsvLineKind kind = ClassifyCsvLine(line);
                     if (!DataLine(kind)) continue;
-                    if (!carryOn()) {
+                    if (!carryOn(n)) {
                         RecCount(3) = static_cast<int32_t>(n);
                         return false;
                     }
@@ -439,7 +441,7 @@ bool frmDataGraph_3::LoadCombineFiles() {
                     std::string_view f[4];
                     if (SplitFields(line, f, 4) < 4) Fail("Subscript out of range");
                     const DateTime t = TimeOf(f[0]);
-                    time(n + 1) = t;
+                    time.Set(n + 1, t);
                     pv.Append(f[1]);
                     sp.Append(f[2]);
                     mv.Append(f[3]);

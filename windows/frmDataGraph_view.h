@@ -24,6 +24,10 @@ int64_t RangeInset(int64_t spanSeconds);
 // Range labels: the date-time in absolute time, elapsed hours:minutes:seconds in relative.
 QString RangeLabelTime(double x, bool absolute);
 
+// The value cursor's time annotation: two blanks and the time of record r of set k. Fails for
+// r outside the set's records 1..RecCount(k), which while a file loads are those stored.
+QString CursorTimeCaption(int k, int64_t r);
+
 // The zoom stack of one set: at most kZoomLevels recorded levels.
 // Records a level; false (nothing recorded) when the stack is full.
 bool PushZoom(int16_t& count, VbArray<DateTime>& mins, VbArray<DateTime>& maxs, double min,
