@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,8 @@ QRect Twips(int left, int top, int width, int height) {
 }
 
 // Reads a text file line by line in large blocks; a line comes without its line end. The file
-// stays open as long as the reader lives.
+// stays open as long as the reader lives. A line longer than kLongestCsvLine, its end
+// included, is no data line: the file ends for the reader there, and TooLong() tells so.
 class LineReader {
   public:
     explicit LineReader(const QString& path) : file_(path), buffer_(size_t{1} << 20) {
@@ -41,13 +43,19 @@ class LineReader {
 
     bool Next(std::string_view& line) {
         for (;;) {
+            if (tooLong_) return false;
             const char* from = buffer_.data() + pos_;
             if (const void* nl = std::memchr(from, '\n', end_ - pos_)) {
                 const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - from);
+                tooLong_ = length + 1 > kLongestCsvLine;
+                if (tooLong_) return false;
                 line = std::string_view(from, length);
                 pos_ += length + 1;
                 break;
             }
+            // No more of a line is read than the longest may hold, and a byte more.
+            tooLong_ = end_ - pos_ > kLongestCsvLine;
+            if (tooLong_) return false;
             if (eof_) {
                 if (pos_ == end_) return false;
                 line = std::string_view(from, end_ - pos_);
@@ -59,14 +67,17 @@ class LineReader {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return true;
     }
+    bool TooLong() const { return tooLong_; }
 
   private:
     void Refill() {
-        // The unfinished line moves to the front; a line longer than the buffer grows it.
+        // The unfinished line moves to the front; a line longer than the buffer grows it, up
+        // to the longest line and a byte more.
         std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
-        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        if (end_ == buffer_.size())
+            buffer_.resize(std::min(buffer_.size() * 2, kLongestCsvLine + 1));
         const qint64 got =
             file_.read(buffer_.data() + end_, static_cast<qint64>(buffer_.size() - end_));
         if (got < 0) Fail("Device I/O error");
@@ -78,6 +89,7 @@ class LineReader {
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
+    bool tooLong_ = false;
 };
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -382,6 +394,7 @@ void frmDataGraph_3::ScanCombineFiles() {
                 if (n == 4) f.first = TimeOf(TimeField(line));
                 if (n == f.count) f.last = TimeOf(TimeField(line));
             }
+            f.tooLong = in.TooLong();
             // A file of fewer than four data lines starts at its first.
             if (n >= 1 && n < 4) f.first = TimeOf(firstField);
         }
@@ -447,6 +460,10 @@ bool frmDataGraph_3::LoadCombineFiles() {
                     mv.Append(f[3]);
                     ++n;
                 }
+                // A line too long to be data ends the combine after the records before it,
+                // as a bad record does.
+                if (in.TooLong() || (n == count && files_[static_cast<size_t>(i)].tooLong))
+                    failed = true;
             } catch (const std::exception&) {
                 failed = true;  // the records before the failing line are shown; no more files
             }
