@@ -58,22 +58,29 @@ class LoadEventsTest : public GraphWindowTest {
     // What the tools show now must be records the load has stored, with their own values.
     void UseToolsAndCheck() {
         ++uses;
-        const int64_t stored = DataRec(1).Time.Filled();
-        if (stored > 0 && stored < kRecords) ++partial;
-        // The tools read the set's records 1..RecCount; those must all be stored.
+        // Times and texts are stored together; the tools read the set's records 1..RecCount,
+        // which must all be stored.
+        const int64_t stored = SlotColumn(DataRec(1), 1).Filled();
+        EXPECT_EQ(DataRec(1).Time.Filled(), stored);
         EXPECT_LE(RecCount(1), stored);
-        EXPECT_LE(RecCount(1), SlotColumn(DataRec(1), 1).Filled());
+        if (stored > 0 && stored < kRecords) ++partial;
         const QString pv = "CH1 " + Lang.GraphText(4) + " : ";
 
-        // The value cursor comes on in the middle of the earlier file's plot.
+        // The value cursor comes on in the middle of the earlier file's plot; nothing shows
+        // its time unless its record is stored.
+        QString before = G().Annotations(1).Caption();
         W().Image1_Click(10);
         EXPECT_TRUE(G().Cursors(1).Visible());
-        CheckCursor(pv);
-        // Dragged onto the first records, which the load stores first.
-        const double x = static_cast<double>(kFirst + 4);
-        G().Cursors(1).SetXPosition(x);
-        W().CWGraph1_CursorMoved(1, x, 40, true);
-        CheckCursor(pv);
+        if (!CheckCursor(pv, before)) EXPECT_FALSE(G().Annotations(1).Visible());
+        // Dragged onto the first records, which the load stores first, and onto the first
+        // record not stored, which a worker may be writing now.
+        for (const DateTime at : {kFirst + 4, kFirst + stored}) {
+            const double x = static_cast<double>(at);
+            before = G().Annotations(1).Caption();
+            G().Cursors(1).SetXPosition(x);
+            W().CWGraph1_CursorMoved(1, x, 40, true);
+            CheckCursor(pv, before);
+        }
         W().Image1_Click(10);
 
         // The range tool over the whole earlier file, then its statistics.
@@ -93,18 +100,21 @@ class LoadEventsTest : public GraphWindowTest {
     }
 
     // The read-out and time at the value cursor are those of its record in the file loading,
-    // and only of a stored one; a record not stored shows nothing.
-    void CheckCursor(const QString& pv) {
+    // and only of a stored one: for a record not stored both stay as they were. True when the
+    // record was read out.
+    bool CheckCursor(const QString& pv, const QString& captionBefore) {
         const int64_t r = G().Cursors(1).PointIndex();
-        if (r >= 1 && r <= RecCount(1)) {
+        const bool stored = r >= 1 && r <= RecCount(1);
+        if (stored) {
             EXPECT_EQ(W().Label(1)->Caption(), pv + QString::number(r));
             EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(kSecond + r - 1));
             ++readOut;
         } else {
-            EXPECT_FALSE(G().Annotations(1).Visible()) << r << " of " << RecCount(1);
             EXPECT_EQ(W().Label(1)->Caption(), "untouched") << r << " of " << RecCount(1);
+            EXPECT_EQ(G().Annotations(1).Caption(), captionBefore) << r << " of " << RecCount(1);
         }
         W().Label(1)->SetCaption("untouched");
+        return stored;
     }
 
     int uses = 0, partial = 0, readOut = 0;
