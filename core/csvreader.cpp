@@ -59,6 +59,9 @@ bool ParseRecords(int k, const QString& path) {
     // Handlers that run meanwhile see the records stored so far, and no others: workers
     // write the rest as they run.
     RecCount(k) = 0;
+    if (TimeColumn times = columns.Time; times.Sized()) {
+        const TimeFill nothingStoredYet(times);  // the times, like the texts, from none
+    }
     GraphWindowFace* w = frmObject(k);
     ShowBusy(w, true);
     int64_t stored = 0;
