@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-sanitize fuzz bench samples clean
+.PHONY: deps build run test test-sanitize test-thread fuzz bench samples clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -32,6 +32,17 @@ test-sanitize: deps
 	$(SANITIZE_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --timeout 600 -j $(JOBS)
 
+# The tests again, built with ThreadSanitizer in a folder of their own; any report fails the
+# run. Qt's own libraries are built without it, so what it cannot see inside them is
+# suppressed (tests/sanitize/tsan.supp says why, entry by entry).
+TSAN_BUILD ?= build-tsan
+THREAD_ENV = QT_QPA_PLATFORM=offscreen \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitize/tsan.supp
+test-thread: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_SANITIZE=thread
+	$(THREAD_ENV) cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && $(THREAD_ENV) ctest --output-on-failure --timeout 600 -j $(JOBS)
+
 # Every fuzz target for FUZZ_SECONDS each, as many at once as there are cores (clang's libFuzzer).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -47,4 +58,4 @@ bench: build
 	bash bench/run.sh $(BUILD)/bin
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

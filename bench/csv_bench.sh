@@ -4,8 +4,10 @@
 # memory against the file size, and full redraws of nine plots of the largest file. Both row
 # shapes: plain values ("25.3") and values padded with blanks ("  25.3").
 # Timed in-process against in-process: our load inside a fresh csvbench process, pandas'
-# read_csv inside Python, wc -l as its best whole process (hyperfine -N) less its best on an
-# empty file (bench/timing.sh).
+# read_csv inside a fresh Python process, each the best of the rounds, wc -l as its best whole
+# process (hyperfine -N) less its best on an empty file (bench/timing.sh).
+# Then files of lines just under the reader's 16 MiB bound and of 1 MiB lines: their load time
+# per MB against the plain rows', and their peak memory against the file size.
 # Usage: bash bench/csv_bench.sh <bin-dir> [rows ...]     (rows default: 1000000 5000000)
 # Files are generated once into $TV_BENCH_DATA (default /tmp/tv-csv-bench).
 set -euo pipefail
@@ -26,7 +28,7 @@ PY=${TV_PYTHON:-/usr/bin/python3}
 
 field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
-echo "timed in-process against in-process; best of $RUNS rounds, each round runs wc -l and our load once"
+echo "timed in-process against in-process; best of $RUNS rounds, each round runs wc -l, our load and pandas once"
 printf '%-18s %8s %8s %8s %8s %10s %8s %8s %9s  %s\n' file file_MB wc_ms load_ms load/wc \
     pandas_ms pd/load peak_MB peak/file load
 largest=""
@@ -37,32 +39,55 @@ for rows in "${ROWS[@]}"; do
             if [ "$shape" = padded ]; then "$BIN/csvgen" "$rows" "$f" --padded; else "$BIN/csvgen" "$rows" "$f"; fi
         fi
         cat "$f" >/dev/null  # both sides read from the page cache
-        wcs=() wcs0=() loads=() out=""
+        wcs=() wcs0=() loads=() pandas=() out=""
         for _ in $(seq "$RUNS"); do
             read -r a b <<<"$(bench_pair wc -l "$f")"
             wcs+=("$a") wcs0+=("$b")
             line=$("${BENCH_PIN[@]}" "$BIN/csvbench" "$f" 2>/dev/null | tail -1)
             loads+=("$(field load_ms "$line")")
             [ -z "$out" ] && out=$line
-        done
-        wc_ms=$(bench_inprocess "${wcs[*]}" "${wcs0[*]}")
-        read -r best_load _ <<<"$(bench_stats "${loads[*]}")"
-        pandas_ms=$("${BENCH_PIN[@]}" "$PY" - "$f" <<'PY'
+            pandas+=("$("${BENCH_PIN[@]}" "$PY" - "$f" <<'PY'
 import sys, time
 import pandas as pd
 t = time.perf_counter()
 pd.read_csv(sys.argv[1], comment=";", header=None, parse_dates=[0])
 print("%.1f" % ((time.perf_counter() - t) * 1000))
 PY
-)
+)")
+        done
+        wc_ms=$(bench_inprocess "${wcs[*]}" "${wcs0[*]}")
+        read -r best_load _ <<<"$(bench_stats "${loads[*]}")"
+        read -r pandas_ms _ <<<"$(bench_stats "${pandas[*]}")"
         awk -v n="${shape}_$rows" -v fm="$(field file_mb "$out")" -v w="$wc_ms" -v l="$best_load" \
             -v p="$pandas_ms" -v pk="$(field peak_mb "$out")" -v ld="$(bench_load)" 'BEGIN {
             printf "%-18s %8.1f %8.1f %8.1f %8.2f %10.1f %8.1f %8.1f %9.2f  %s\n",
             n, fm, w, l, l / w, p, p / l, pk, pk / fm, ld }'
         largest=$f
+        [ "$shape" = plain ] && plain_ms_per_mb=$(awk -v l="$best_load" -v fm="$(field file_mb "$out")" 'BEGIN { printf "%.3f", l / fm }')
     done
+done
+
+# Long lines: 40 of 15 MiB and 600 of 1 MiB, some 600 MB each.
+echo "long lines; best of $RUNS loads, peak of the first"
+printf '%-18s %8s %8s %10s %10s %8s %9s\n' file file_MB load_ms ms/MB ms/MB/plain peak_MB peak/file
+for spec in 40:15728640 600:1048576; do
+    rows=${spec%%:*} bytes=${spec##*:}
+    f="$DATA/long_${rows}x${bytes}.csv"
+    [ -s "$f" ] || "$BIN/csvgen" "$rows" "$f" --line-bytes "$bytes"
+    cat "$f" >/dev/null
+    loads=() out=""
+    for _ in $(seq "$RUNS"); do
+        line=$("${BENCH_PIN[@]}" "$BIN/csvbench" "$f" 2>/dev/null | tail -1)
+        loads+=("$(field load_ms "$line")")
+        [ -z "$out" ] && out=$line
+    done
+    read -r best_load _ <<<"$(bench_stats "${loads[*]}")"
+    awk -v n="long_${rows}x$((bytes >> 10))K" -v fm="$(field file_mb "$out")" -v l="$best_load" \
+        -v p="${plain_ms_per_mb:-0}" -v pk="$(field peak_mb "$out")" 'BEGIN {
+        printf "%-18s %8.1f %8.1f %10.3f %10.2f %8.1f %9.2f\n",
+        n, fm, l, l / fm, (p > 0 ? l / fm / p : 0), pk, pk / fm }'
 done
 line=$("$BIN/csvbench" "$largest" --redraw 2>/dev/null | tail -1)
 echo "redraw of $(field plots "$line") plots x $(field points_per_plot "$line") points:" \
     "median $(field redraw_median_ms "$line") ms, max $(field redraw_max_ms "$line") ms"
-echo "targets: load/wc <= 4, pd/load >= 25, peak/file <= 2, redraw < 50 ms"
+echo "targets: load/wc <= 4, pd/load >= 25, peak/file <= 2 (long lines 1.5), redraw < 50 ms"

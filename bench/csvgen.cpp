@@ -1,7 +1,9 @@
 // Writes a realistic CSV data file of a three-zone controller: the model and channel lines,
 // then one record a second of nine values (PV, SP, MV per zone), CR LF line ends.
 // --padded writes each value right-aligned in six characters ("  25.3"), as some recorders do.
-// Usage: csvgen <rows> <path> [--padded]
+// --line-bytes N pads the first value of every record with leading blanks so that each line,
+// its CR LF included, is N bytes long: lines just under the reader's bound.
+// Usage: csvgen <rows> <path> [--padded | --line-bytes N]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +28,16 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "--padded")) {
-        std::fprintf(stderr, "usage: csvgen <rows> <path> [--padded]\n");
+    const bool padded = argc == 4 && std::string(argv[3]) == "--padded";
+    const bool sized = argc == 5 && std::string(argv[3]) == "--line-bytes";
+    const long long lineBytes = sized ? std::atoll(argv[4]) : 0;
+    if (argc < 3 || argc > 5 || (argc == 4 && !padded) ||
+        (argc == 5 && (!sized || lineBytes < 0))) {
+        std::fprintf(stderr, "usage: csvgen <rows> <path> [--padded | --line-bytes N]\n");
         return 2;
     }
-    const char* format = argc == 4 ? ",%6.1f,%6.1f,%6.1f" : ",%.1f,%.1f,%.1f";
+    const char* format = padded ? ",%6.1f,%6.1f,%6.1f" : ",%.1f,%.1f,%.1f";
+    std::string blanks;
     const long long rows = std::atoll(argv[1]);
     FILE* f = std::fopen(argv[2], "wb");
     if (!f) {
@@ -65,6 +72,14 @@ int main(int argc, char** argv) {
         }
         line[n++] = '\r';
         line[n++] = '\n';
+        if (lineBytes > n) {
+            // The blanks go right after the time field's comma, ahead of the first value.
+            blanks.assign(static_cast<size_t>(lineBytes - n), ' ');
+            std::fwrite(line, 1, 20, f);
+            std::fwrite(blanks.data(), 1, blanks.size(), f);
+            std::fwrite(line + 20, 1, static_cast<size_t>(n - 20), f);
+            continue;
+        }
         std::fwrite(line, 1, static_cast<size_t>(n), f);
     }
     return std::fclose(f) == 0 ? 0 : 1;

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             c.Append(std::string_view(text, len));
         }
     }
-    for (int64_t i = 1; i <= n; ++i) d.Time(i) = MakeDateTime(2024, 3, 1, 0, 0, 0) + i;
+    for (int64_t i = 1; i <= n; ++i) d.Time.Set(i, MakeDateTime(2024, 3, 1, 0, 0, 0) + i);
 
     // Reference: every text of the set read once.
     auto r0 = Clock::now();
@@ -62,11 +62,13 @@ int main(int argc, char** argv) {
         view->viewport()->repaint();
     }
     auto t2 = Clock::now();
-    std::printf("table window, %lld rows x 10 columns (%zu text bytes)\n", static_cast<long long>(n), bytes);
+    std::printf("table window, %lld rows x 10 columns (%zu text bytes)\n",
+                static_cast<long long>(n), bytes);
     std::printf("  read every text once (reference): %8.1f ms\n", Ms(r0, r1));
     std::printf("  open and fill the table window:   %8.1f ms  (%.2f x reference)\n", Ms(t0, t1),
                 Ms(t0, t1) / Ms(r0, r1));
-    std::printf("  one scroll step with repaint:     %8.2f ms  (%d steps)\n", Ms(t1, t2) / steps, steps);
+    std::printf("  one scroll step with repaint:     %8.2f ms  (%d steps)\n", Ms(t1, t2) / steps,
+                steps);
     std::printf("  rows shown by the grid: %lld, last time cell: %s\n",
                 static_cast<long long>(table.fpSpread1->MaxRows()),
                 table.fpSpread1->GetText(1, n).toUtf8().constData());

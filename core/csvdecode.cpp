@@ -35,15 +35,30 @@ constexpr int64_t kCountRanges = 8;                  // ranges of one task of th
 constexpr int kFieldChars = 19;
 // The splitter refuses such lines too; the reader takes no more of one than this.
 constexpr size_t kLongestLine = kLongestCsvLine;
+// The lines of a range hold more bytes than this only when the last of them is long.
+constexpr size_t kPartBytes = size_t{1} << 20;
 
 // Memory for the ranges on their way through the workers: huge pages in a few chunks, kept
 // from load to load and handed out anew at each. On virtual machines every small page costs
 // a trap when first touched, which would outweigh the parse of a small file.
+// What only a long line needs comes from blocks that each hold the longest line, taken while
+// a range needs one and given back after: the chunks never free, so a long line grown in
+// them would stay, and cost every step it grew by. Few blocks are ever in use at once, and
+// their pages come as a line is read into them.
 class Arena {
   public:
+    static constexpr size_t kLongBlock =
+        static_cast<size_t>(kRangeBytes) + kLongestLine + (size_t{64} << 10);
+
     void Reset() {
         chunk_ = 0;
         used_ = 0;
+        FreeLong();
+    }
+    // The blocks of long lines go; nothing may use them any more.
+    void FreeLong() {
+        free_.clear();
+        blocks_.clear();
     }
     void* Take(size_t bytes) {
         std::lock_guard<std::mutex> lock(m_);
@@ -59,6 +74,21 @@ class Arena {
         used_ += bytes;
         return p;
     }
+    // A block of kLongBlock bytes until it is given back.
+    char* TakeLong() {
+        std::lock_guard<std::mutex> lock(m_);
+        if (free_.empty()) {
+            blocks_.emplace_back(kLongBlock);
+            return blocks_.back().data();
+        }
+        char* b = free_.back();
+        free_.pop_back();
+        return b;
+    }
+    void GiveLong(char* block) {
+        std::lock_guard<std::mutex> lock(m_);
+        free_.push_back(block);
+    }
     size_t Bytes() const {
         size_t b = 0;
         for (const auto& c : chunks_) b += c.size();
@@ -70,22 +100,50 @@ class Arena {
     std::mutex m_;
     std::vector<LazyBigVector<char>> chunks_;
     size_t chunk_ = 0, used_ = 0;
+    std::deque<LazyBigVector<char>> blocks_;
+    std::vector<char*> free_;
 };
 
-// An array in the arena that grows on demand, keeping its first elements.
+// An array that grows on demand, keeping its first elements: in the arena's chunks, or in a
+// block of its own while it holds more than a range of usual lines makes.
 template <class T>
 struct Span {
     T* p = nullptr;
     size_t cap = 0;
+    // keep = 0 starts a range afresh.
     T* Need(Arena& arena, size_t n, size_t keep) {
+        const bool big = n * sizeof(T) > kPartBytes;
+        if (!big && keep == 0) GiveBack(arena);
         if (n > cap) {
-            T* q = static_cast<T*>(arena.Take(n * sizeof(T)));
-            if (keep > 0) std::memcpy(q, p, keep * sizeof(T));
-            p = q;
-            cap = n;
+            if (big) {
+                if (n * sizeof(T) > Arena::kLongBlock) Fail("Out of memory");
+                T* q = reinterpret_cast<T*>(arena.TakeLong());
+                if (keep > 0) std::memcpy(q, p, keep * sizeof(T));
+                p = q;
+                own = reinterpret_cast<char*>(q);
+                cap = Arena::kLongBlock / sizeof(T);
+            } else {
+                T* q = static_cast<T*>(arena.Take(n * sizeof(T)));
+                if (keep > 0) std::memcpy(q, p, keep * sizeof(T));
+                p = arenaP = q;
+                cap = arenaCap = n;
+            }
         }
         return p;
     }
+    // The block of its own goes back to the arena; the chunks' storage is kept.
+    void GiveBack(Arena& arena) {
+        if (!own) return;
+        arena.GiveLong(own);
+        own = nullptr;
+        p = arenaP;
+        cap = arenaCap;
+    }
+
+  private:
+    T* arenaP = nullptr;
+    size_t arenaCap = 0;
+    char* own = nullptr;
 };
 
 // A file read in ranges by several threads at once, with plain positioned reads. A line
@@ -123,11 +181,15 @@ class RangeFile {
         const void* nl = memrchr(buf + begin, '\n', have - begin);
         const size_t last =
             nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1 : begin;
+        // Room for the longest line at once, taken only when the line outgrows the buffer:
+        // its pages come as it is read, and it never moves again.
+        const size_t most = last + kLongestLine + 1;
         while (buf[have - 1] != '\n' && from + static_cast<int64_t>(have) < size_ &&
                have - last <= kLongestLine) {
-            const size_t more = std::min(std::max<size_t>(have / 2, size_t{64} << 10),
-                                         kLongestLine + 1 - (have - last));
-            buf = out.Need(arena, std::max(out.cap, have + more), have);
+            // Read in steps of at most a few pages past the line's end.
+            const size_t more = std::min(
+                {std::max<size_t>(have - last, size_t{64} << 10), size_t{1} << 20, most - have});
+            if (have + more > out.cap) buf = out.Need(arena, most, have);
             const size_t got = Read(from + static_cast<int64_t>(have), buf + have, more);
             if (got == 0) break;
             const void* end = std::memchr(buf + have, '\n', got);
@@ -324,13 +386,15 @@ struct PartParser {
     }
 
     void Run(std::string_view part, Arena& arena, PartResult& r) {
-        // Room for the usual lines; more is taken when a range holds more.
-        size_t capRecords = part.size() / 48 + 16;
+        // Room for the usual lines; more is taken when a range holds more. A long line counts
+        // as one line, not as the many its bytes would make.
+        const size_t sizing = std::min(part.size(), kPartBytes);
+        size_t capRecords = sizing / 48 + 16;
         r.times.Need(arena, capRecords, 0);
         uint32_t used[9] = {};
         for (int j = 0; j < values; ++j) {
             PartResult::Col& c = r.cols[static_cast<size_t>(j)];
-            c.text.Need(arena, part.size() / static_cast<size_t>(values + 1) + 64, 0);
+            c.text.Need(arena, sizing / static_cast<size_t>(values + 1) + 64, 0);
             c.ends.Need(arena, capRecords, 0);
             c.values.Need(arena, capRecords, 0);
         }
@@ -435,7 +499,9 @@ std::unique_ptr<Ring> TakeRing(size_t n) {
 
 void GiveBackRing(std::unique_ptr<Ring> r) {
     // What one very long line made it hold goes back at once.
-    if (r->arena.Bytes() <= (size_t{64} << 20)) spareRing = std::move(r);
+    if (r->arena.Bytes() > (size_t{64} << 20)) return;
+    r->arena.FreeLong();
+    spareRing = std::move(r);
 }
 
 // Runs work(slot, i, arena) on the workers for i = 0..ranges-1, a few ahead, and done(slot)
@@ -552,7 +618,7 @@ CsvCount CountCsvFile(const QString& path) {
                     if (!IsTimeFieldLength(TrimBlanks(std::string_view(
                             line.data(), static_cast<size_t>((comma ? comma : e) - line.data())))))
                         return true;
-                    if (slot.records++ == 0) slot.first.assign(line);
+                    if (slot.records++ == 0) slot.first.assign(line.substr(0, kFirstRecordBytes));
                     // The value bytes of every eighth record are enough to size the texts.
                     if ((slot.records & 7) != 1 || !comma) return true;
                     ++slot.sampled;
@@ -568,6 +634,7 @@ CsvCount CountCsvFile(const QString& path) {
         } catch (const std::exception& e) {
             slot.failure = e.what();
         }
+        slot.text.GiveBack(arena);
     };
     std::string failure;
     int64_t sampled = 0;
@@ -615,7 +682,8 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         fills.push_back(std::make_unique<TextFill>(
             out.slot[jj], textBytes ? static_cast<size_t>((*textBytes)[jj]) + 64 : 0));
     }
-    DateTime* times = out.time.data();
+    TimeFill timeFill(out.time);
+    DateTime* times = timeFill.Times();
 
     auto work = [&file, start, v](Slot& slot, int64_t i, Arena& arena) {
         PartResult& r = slot.result;
@@ -626,6 +694,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
             const bool whole = file.Lines(i, arena, slot.text, slot.begin, slot.size);
             PartParser p{start, v};
             p.Run(std::string_view(slot.text.p + slot.begin, slot.size), arena, r);
+            slot.text.GiveBack(arena);  // the texts are copied out
             // A line too long to be data ends the parse as a bad record does.
             if (!whole && !r.failed) PartParser::Stop(r, r.records, "Out of string space");
         } catch (const std::exception& e) {
@@ -649,7 +718,10 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
                 if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
                 continue;
             }
+            // Times and texts become stored together, so a reader never sees one without
+            // the other.
             for (auto& f : fills) f->Commit(s.records);
+            timeFill.Commit(s.records);
             storing.pop_front();
         }
     };
@@ -719,6 +791,12 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     };
     try {
         RunRanges(file.Ranges(), work, done, yield);
+    } catch (const std::exception& e) {
+        // The columns could not grow: the parse ends there, with the records stored before.
+        commit(true);
+        res.failed = true;
+        res.failure = e.what();
+        return res;
     } catch (...) {
         commit(true);
         throw;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "column.h"
+#include "csvbound.h"
 #include "datetime.h"
 
 namespace tv {
@@ -32,14 +33,15 @@ DateTime CsvStartTime(std::string_view firstRecordLine);
 
 struct CsvCount {
     int64_t records = 0;
-    bool found = false;       // a record line was seen
-    std::string firstRecord;  // the first record line
+    bool found = false;  // a record line was seen
+    // The first record line, up to kFirstRecordBytes: enough for its time field by position,
+    // and no copy of a long line.
+    std::string firstRecord;
     // Bytes of value fields 1..9 over all record lines (estimated from a sample, with a
     // margin), so that the parse can size the texts at once.
     std::array<int64_t, 9> valueBytes{};
 };
-// A line longer than this, its end included, is no data line: count and parse end at it.
-inline constexpr size_t kLongestCsvLine = size_t{16} << 20;
+inline constexpr size_t kFirstRecordBytes = 256;
 
 // Counts the record lines of a file, up to a line longer than kLongestCsvLine. Fails when the
 // file cannot be opened (or is no regular file) or read.
@@ -61,8 +63,13 @@ struct CsvParse {
 // text as they stand. Ends at the first record that fails (time field not a date, seconds
 // out of range, too few value fields), at a line longer than kLongestCsvLine or at a read
 // failure; what was stored before stays.
-// yield is called on the calling thread between blocks. Fails only when the file cannot be
-// opened.
+// Workers write the columns while the calling thread takes up the ranges; their Filled()
+// counts (the time column's and the texts', raised together in file order) say what is
+// stored, and only that may be read meanwhile. yield is called on the calling thread between
+// blocks.
+// Fails, with nothing stored, only when the file cannot be opened (or is no regular file) or
+// a column was written before; every other failure (a text column that cannot grow for texts
+// more than counted among them) ends the parse as above.
 // textBytes: the value bytes per slot expected (from the count), to size the texts at once.
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
                       CsvParseOut& out, const std::function<void()>& yield = {},

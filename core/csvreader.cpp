@@ -50,32 +50,43 @@ void ShowBusy(GraphWindowFace* w, bool busy) {
 // False when another reader replaced the set's columns while window events ran; the set
 // then belongs to that load and is left as it made it.
 bool ParseRecords(int k, const QString& path) {
-    const auto ours = DataRec(k).Time.Store();
+    // The columns this load sized, whatever a handler that runs meanwhile does to the set.
+    const WindowData columns = DataRec(k);
+    const auto ours = columns.Time.Store();
+    auto stillOurs = [&] { return DataRec(k).Time.Store() == ours; };
+    const int64_t count = RecCount(k);
+    const int v = CsvValueCount(ModelName(k), AllChannels(k));
+    // Handlers that run meanwhile see the records stored so far, and no others: workers
+    // write the rest as they run.
+    RecCount(k) = 0;
+    if (TimeColumn times = columns.Time; times.Sized()) {
+        const TimeFill nothingStoredYet(times);  // the times, like the texts, from none
+    }
     GraphWindowFace* w = frmObject(k);
     ShowBusy(w, true);
     int64_t stored = 0;
     try {
-        const int v = CsvValueCount(ModelName(k), AllChannels(k));
-        if (v > 0) {
-            WindowData& d = DataRec(k);
+        if (v > 0 && stillOurs()) {
             CsvParseOut out;
-            out.time = d.Time;
-            for (int j = 1; j <= v; ++j) out.slot[static_cast<size_t>(j - 1)] = SlotColumn(d, j);
+            out.time = columns.Time;
+            for (int j = 1; j <= v; ++j)
+                out.slot[static_cast<size_t>(j - 1)] = SlotColumn(columns, j);
             // Window events run at a bounded rate from this thread, never once per line.
             QElapsedTimer since;
             since.start();
-            auto yield = [&since] {
+            auto yield = [&] {
                 if (since.elapsed() < 30 || !QCoreApplication::instance()) return;
+                if (stillOurs()) RecCount(k) = static_cast<int32_t>(out.time.Filled());
                 QCoreApplication::processEvents();
                 since.restart();
             };
-            stored = ParseCsvFile(path, startTime, RecCount(k), v, out, yield, &valueBytes).stored;
+            stored = ParseCsvFile(path, startTime, count, v, out, yield, &valueBytes).stored;
         }
     } catch (const std::exception&) {
         // The parse ends silently; the records stored before stay.
     }
     ShowBusy(w, false);
-    if (DataRec(k).Time.Store() != ours) return false;
+    if (!stillOurs()) return false;
     // The count now says how many records the columns really hold.
     RecCount(k) = static_cast<int32_t>(stored);
     return true;

@@ -146,12 +146,18 @@ void TextFill::Grow(size_t textBytes) {
 
 void TimeColumn::Redim(int64_t n) {
     if (n < 1) Fail("Subscript out of range");
-    auto s = std::make_shared<BigVector<DateTime>>();
+    auto s = std::make_shared<TimeStore>();
     s->resize(static_cast<size_t>(n));
     // Fresh big blocks are zero already; writing the zeros would touch every page once more.
     if (!BigAllocatesZeroed(static_cast<size_t>(n) * sizeof(DateTime)))
         std::fill(s->begin(), s->end(), DateTime{0});
+    s->filled = n;
     store_ = std::move(s);
+}
+
+TimeFill::TimeFill(TimeColumn& column) : s_(column.store_) {
+    if (!s_) Fail("Subscript out of range");
+    s_->filled = 0;
 }
 
 }  // namespace tv

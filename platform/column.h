@@ -22,8 +22,9 @@ namespace tv {
 // NaN when the text holds no number.
 float PlotValueOf(std::string_view text);
 
-// Elements 1..count exist; only the stored ones (1..filled) take memory, so a column is
-// touched once, as it fills.
+// Elements 1..count exist; 1..filled are stored, and an element after them reads as empty.
+// The storage of all count elements (and of the texts expected, by a fill) is taken at once,
+// when the column is sized or its fill begins, not as it fills.
 struct TextStore {
     BigVector<char> buffer;
     BigVector<uint32_t> ends;  // ends[i] = end of element i + 1 in buffer; ends[0] = 0
@@ -127,6 +128,13 @@ class TextFill {
     std::vector<int64_t> split_;  // runs that two threads' elements share, summed at the end
 };
 
+// The times of a time column: elements 1..size() exist, 1..filled are stored. A sized column
+// counts all as stored (empty until written); a fill counts them as it commits them, and an
+// element after them reads as empty without being read, since a worker may be writing it.
+struct TimeStore : BigVector<DateTime> {
+    int64_t filled = 0;
+};
+
 // The time column: whole-second date-times, 1-based, with shared storage as above.
 class TimeColumn {
   public:
@@ -134,24 +142,40 @@ class TimeColumn {
     bool Sized() const { return store_ != nullptr; }
     int64_t LBound() const { return 1; }
     int64_t UBound() const { return store_ ? static_cast<int64_t>(store_->size()) : 0; }
-    DateTime& operator()(int64_t i) {
-        Check(i);
-        return (*store_)[static_cast<size_t>(i - 1)];
-    }
+    int64_t Filled() const { return store_ ? store_->filled : 0; }
+    // Element i; one not stored is 0. Fails outside 1..UBound.
     DateTime operator()(int64_t i) const {
         Check(i);
-        return (*store_)[static_cast<size_t>(i - 1)];
+        return i > store_->filled ? DateTime{0} : (*store_)[static_cast<size_t>(i - 1)];
+    }
+    void Set(int64_t i, DateTime t) {
+        Check(i);
+        (*store_)[static_cast<size_t>(i - 1)] = t;
     }
     const DateTime* data() const { return store_ ? store_->data() : nullptr; }
     DateTime* data() { return store_ ? store_->data() : nullptr; }
-    std::shared_ptr<const BigVector<DateTime>> Store() const { return store_; }
+    std::shared_ptr<const TimeStore> Store() const { return store_; }
 
   private:
+    friend class TimeFill;
     void Check(int64_t i) const {
         if (!store_ || i < 1 || i > static_cast<int64_t>(store_->size()))
             Fail("Subscript out of range");
     }
-    std::shared_ptr<BigVector<DateTime>> store_;
+    std::shared_ptr<TimeStore> store_;
+};
+
+// Fills a time column afresh from several threads, as TextFill does the texts: each thread
+// writes its run of times in place, and Commit marks the runs stored, in order.
+class TimeFill {
+  public:
+    // The column must be sized; it counts nothing as stored until Commit.
+    explicit TimeFill(TimeColumn& column);
+    DateTime* Times() { return s_->data(); }
+    void Commit(int64_t n) { s_->filled += n; }
+
+  private:
+    std::shared_ptr<TimeStore> s_;
 };
 
 }  // namespace tv

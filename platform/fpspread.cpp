@@ -119,7 +119,7 @@ class SpreadModel : public QAbstractTableModel {
   public:
     struct Source {
         std::shared_ptr<const TextStore> text;
-        std::shared_ptr<const BigVector<DateTime>> time;
+        std::shared_ptr<const TimeStore> time;
         int64_t firstRow = 1;
         int64_t overrides = 0;  // cells of this column set by text
     };
@@ -189,6 +189,10 @@ class SpreadModel : public QAbstractTableModel {
         }
         if (s.time) {
             if (k > static_cast<int64_t>(s.time->size())) return false;
+            if (k > s.time->filled) {
+                out = {};
+                return true;
+            }
             out = std::string_view(buf, static_cast<size_t>(TimeTextBytes(
                                             (*s.time)[static_cast<size_t>(k - 1)], buf)));
             return true;

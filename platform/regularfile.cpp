@@ -28,10 +28,17 @@ int OpenRegularFile(const char* path, int flags, int* error, mode_t mode,
     // What is no file is not even opened where that can be seen before: opening a device can
     // do things. The check after the open covers a name that changes in between.
     if (NamesNonRegularFile(path, error)) return -1;
+    return OpenAndCheckRegularFile(path, flags, error, mode, info);
+}
+
+int OpenAndCheckRegularFile(const char* path, int flags, int* error, mode_t mode,
+                            struct stat* info) noexcept {
     struct stat st {};
     int fd;
     do {
-        fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+        // A terminal opened by a process without one would become its controlling terminal
+        // before the check below could refuse it.
+        fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         // A FIFO without a reader refuses a writer that will not wait.

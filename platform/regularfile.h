@@ -19,6 +19,12 @@ inline constexpr int kNotRegularFile = -1;
 int OpenRegularFile(const char* path, int flags, int* error, mode_t mode = 0666,
                     struct stat* info = nullptr) noexcept;
 
+// OpenRegularFile without its first look at the name: the open and the check of what was
+// opened. It alone stands when the name changes between that look and the open, so nothing
+// it opens may act on the process (a terminal never becomes the controlling one).
+int OpenAndCheckRegularFile(const char* path, int flags, int* error, mode_t mode = 0666,
+                            struct stat* info = nullptr) noexcept;
+
 // True when path names something that exists and is not a regular file; *error then says
 // what (EISDIR or kNotRegularFile). A missing name is no such thing.
 bool NamesNonRegularFile(const char* path, int* error) noexcept;

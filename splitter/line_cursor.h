@@ -1,12 +1,14 @@
 #pragma once
 // Reading the input line by line in large blocks, for each layout of code units. A line ends
 // with LF; a CR before it belongs to the line end.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "csvbound.h"
 #include "file_io.h"
 #include "split_error.h"
 #include "text_form.h"
@@ -109,7 +111,8 @@ inline uint64_t LfBits(const char* p) {
 template <class U>
 class LineCursor {
   public:
-    static constexpr size_t kLongestLine = 16u << 20;
+    // The viewer's bound: a longer line, its LF included, is no data line.
+    static constexpr size_t kLongestLine = tv::kLongestCsvLine;
 
     LineCursor(const InputFile& input, uint64_t start, uint64_t stop, size_t block_bytes)
         : input_(input), next_read_(start), stop_(stop), base_(start) {
@@ -241,7 +244,8 @@ class LineCursor {
             Fail("a line of more than 16 MiB: this is not a CSV data file");
         }
         std::unique_ptr<char[]> old = std::move(buffer_);
-        Allocate(size_ * 2);
+        // Never past the bound, so that it holds whatever the block size.
+        Allocate(std::min(size_ * 2, kLongestLine));
         std::memcpy(buffer_.get(), old.get(), have);
     }
 

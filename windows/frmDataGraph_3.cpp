@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,8 @@ QRect Twips(int left, int top, int width, int height) {
 }
 
 // Reads a text file line by line in large blocks; a line comes without its line end. The file
-// stays open as long as the reader lives.
+// stays open as long as the reader lives. A line longer than kLongestCsvLine, its end
+// included, is no data line: the file ends for the reader there, and TooLong() tells so.
 class LineReader {
   public:
     explicit LineReader(const QString& path) : file_(path), buffer_(size_t{1} << 20) {
@@ -41,13 +43,19 @@ class LineReader {
 
     bool Next(std::string_view& line) {
         for (;;) {
+            if (tooLong_) return false;
             const char* from = buffer_.data() + pos_;
             if (const void* nl = std::memchr(from, '\n', end_ - pos_)) {
                 const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - from);
+                tooLong_ = length + 1 > kLongestCsvLine;
+                if (tooLong_) return false;
                 line = std::string_view(from, length);
                 pos_ += length + 1;
                 break;
             }
+            // No more of a line is read than the longest may hold, and a byte more.
+            tooLong_ = end_ - pos_ > kLongestCsvLine;
+            if (tooLong_) return false;
             if (eof_) {
                 if (pos_ == end_) return false;
                 line = std::string_view(from, end_ - pos_);
@@ -59,14 +67,17 @@ class LineReader {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return true;
     }
+    bool TooLong() const { return tooLong_; }
 
   private:
     void Refill() {
-        // The unfinished line moves to the front; a line longer than the buffer grows it.
+        // The unfinished line moves to the front; a line longer than the buffer grows it, up
+        // to the longest line and a byte more.
         std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
-        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        if (end_ == buffer_.size())
+            buffer_.resize(std::min(buffer_.size() * 2, kLongestCsvLine + 1));
         const qint64 got =
             file_.read(buffer_.data() + end_, static_cast<qint64>(buffer_.size() - end_));
         if (got < 0) Fail("Device I/O error");
@@ -78,6 +89,7 @@ class LineReader {
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
+    bool tooLong_ = false;
 };
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -376,6 +388,7 @@ void frmDataGraph_3::ScanCombineFiles() {
                 if (n == 4) f.first = TimeOf(TimeField(line));
                 if (n == f.count) f.last = TimeOf(TimeField(line));
             }
+            f.tooLong = in.TooLong();
             // A file of fewer than four data lines starts at its first.
             if (n >= 1 && n < 4) f.first = TimeOf(firstField);
         }
@@ -390,9 +403,11 @@ bool frmDataGraph_3::LoadCombineFiles() {
     since.start();
     bool yielded = false;
     // Window events run at once, so a press that came with the combine's is not kept waiting,
-    // then at a bounded rate; false once the combine has to stop.
-    auto carryOn = [&] {
+    // then at a bounded rate; false once the combine has to stop. Handlers that run meanwhile
+    // see the records stored so far as the set's.
+    auto carryOn = [&](int64_t stored) {
         if ((!yielded || since.elapsed() >= 30) && QCoreApplication::instance()) {
+            RecCount(3) = static_cast<int32_t>(stored);
             QCoreApplication::processEvents();
             yielded = true;
             since.restart();
@@ -425,7 +440,7 @@ bool frmDataGraph_3::LoadCombineFiles() {
                 while (n < count && in.Next(line)) {
                     const CsvLineKind kind = ClassifyCsvLine(line);
                     if (!DataLine(kind)) continue;
-                    if (!carryOn()) {
+                    if (!carryOn(n)) {
                         RecCount(3) = static_cast<int32_t>(n);
                         return false;
                     }
@@ -433,12 +448,16 @@ bool frmDataGraph_3::LoadCombineFiles() {
                     std::string_view f[4];
                     if (SplitFields(line, f, 4) < 4) Fail("Subscript out of range");
                     const DateTime t = TimeOf(f[0]);
-                    time(n + 1) = t;
+                    time.Set(n + 1, t);
                     pv.Append(f[1]);
                     sp.Append(f[2]);
                     mv.Append(f[3]);
                     ++n;
                 }
+                // A line too long to be data ends the combine after the records before it,
+                // as a bad record does.
+                if (in.TooLong() || (n == count && files_[static_cast<size_t>(i)].tooLong))
+                    failed = true;
             } catch (const std::exception&) {
                 failed = true;  // the records before the failing line are shown; no more files
             }

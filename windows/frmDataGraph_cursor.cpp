@@ -12,6 +12,7 @@ namespace {
 void ValueReadout(GraphWindowFace& w, int n, double y) {
     CWCursor& cursor = w.CWGraph1->Cursors(1);
     const int64_t r = cursor.PointIndex();
+    // While a file loads, only its records stored so far are read out.
     if (r < 1 || r > RecCount(n)) Fail("Subscript out of range");
     const double channel = LeadingNumber(w.Label3(5)->Caption());
     const auto rows = ValueLayout(ModelName(n), ChannelTag(n), channel, ValueNames::Prefixed);
@@ -27,7 +28,7 @@ void ValueReadout(GraphWindowFace& w, int n, double y) {
         }
     }
     CWAnnotation& time = w.CWGraph1->Annotations(1);
-    time.SetCaption("  " + GeneralDateText(DataRec(n).Time(r)));
+    time.SetCaption(CursorTimeCaption(n, r));
     time.SetCaptionPosition(cursor.XPosition(), y + 20);
 }
 

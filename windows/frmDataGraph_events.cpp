@@ -35,7 +35,7 @@ void ValueCursorToolClick(GraphWindowFace& w) {
     LegendChecked(k)(10) = true;
     CWAnnotation& time = w.CWGraph1->Annotations(1);
     time.SetCaptionPosition(centre);
-    time.SetCaption("  " + GeneralDateText(DataRec(k).Time(cursor.PointIndex())));
+    time.SetCaption(CursorTimeCaption(k, cursor.PointIndex()));
     time.SetVisible(true);
 }
 

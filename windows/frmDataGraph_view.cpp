@@ -28,6 +28,11 @@ QString RangeLabelTime(double x, bool absolute) {
     return PatternTimeText(x, absolute ? "yyyy-mm-dd hh:nn:ss" : "hhhh:nn:ss");
 }
 
+QString CursorTimeCaption(int k, int64_t r) {
+    if (r < 1 || r > RecCount(k)) Fail("Subscript out of range");
+    return "  " + GeneralDateText(DataRec(k).Time(r));
+}
+
 bool PushZoom(int16_t& count, VbArray<double>& mins, VbArray<double>& maxs, double min,
               double max) {
     if (count >= kZoomLevels) return false;

@@ -31,6 +31,10 @@ constexpr double RangeLabelHeight(int j, double y) {
     return j == 2 ? y + kRangeLabelLift : y;
 }
 
+// The value cursor's time annotation: two blanks and the time of record r of set k. Fails for
+// r outside the set's records 1..RecCount(k), which while a file loads are those stored.
+QString CursorTimeCaption(int k, int64_t r);
+
 // The zoom stack of one set: at most kZoomLevels recorded levels.
 // Records a level; false (nothing recorded) when the stack is full.
 bool PushZoom(int16_t& count, VbArray<double>& mins, VbArray<double>& maxs, double min, double max);

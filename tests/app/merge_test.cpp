@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "csvbound.h"
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "fpspread.h"
@@ -270,6 +271,33 @@ TEST_F(MergeTest, WhatTheReaderTakesFromTheChannelFiles) {
     EXPECT_EQ(RecCount(3), 3);
     EXPECT_TRUE(ToolOn(2));  // the combine still ends as a combine does
     EXPECT_TRUE(W().file_open->isEnabled());
+}
+
+TEST_F(MergeTest, ALineTooLongToBeDataEndsTheCombineAsABadRecordDoes) {
+    // A line of the longest length, its line end included, is read whole; one byte more and
+    // it is no data line: the records before it are shown and no file after it is loaded.
+    const std::string record = TimeText(At(3)).toStdString() + ",5,5,";
+    struct Case {
+        const char* name;
+        std::string line;
+        int64_t points1, points4;
+    } cases[] = {
+        {"record at the limit", record + std::string(kLongestCsvLine - 2 - record.size(), '9'), 7,
+         6},
+        {"line past the limit", std::string(kLongestCsvLine - 1, 'x'), 3, 0},
+    };
+    for (const Case& c : cases) {
+        Main().Click("Tool_Merge");
+        const QString f1 =
+            Channel("A.csv", "QUL4500", 0, 6, 10, {{3, QByteArray::fromStdString(c.line)}});
+        Combine(f1, Channel("B.csv", "QUL4500", 0, 6, 20));
+        EXPECT_TRUE(RecordedMsgBoxes().empty()) << c.name;
+        EXPECT_EQ(Points(1), c.points1) << c.name;
+        EXPECT_EQ(Points(4), c.points4) << c.name;
+        EXPECT_TRUE(ToolOn(2)) << c.name;
+        W().Command3_Click();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(MergeTest, AFileTheScanCannotReadIsReportedAndTheCombineGoesOn) {

@@ -257,7 +257,7 @@ TEST_F(ShellTest, TableWindowLayoutsByModel) {
             col.Redim(3);
             for (int r = 1; r <= 3; ++r) col.Append(QString::number(s * 10 + r).toStdString());
         }
-        for (int r = 1; r <= 3; ++r) d.Time(r) = MakeDateTime(2024, 3, 1, 13, 0, r);
+        for (int r = 1; r <= 3; ++r) d.Time.Set(r, MakeDateTime(2024, 3, 1, 13, 0, r));
         frmDigital(1)->Unload();
         frmDigital(1)->Load();
         fpSpread& grid = *frmDigital(1)->fpSpread1;

@@ -272,6 +272,52 @@ TEST_F(CsvLoad, ALineTooLongToBeDataEndsTheLoadAsABadRecordDoes) {
     }
 }
 
+// The peak of the process's resident memory since the last reset, in bytes; 0 where the
+// system cannot tell.
+int64_t PeakResidentBytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ')[0].toLongLong() * 1024;
+    return 0;
+}
+bool ResetPeakResident() {
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+TEST_F(CsvLoad, LinesJustUnderTheBoundCostAboutTheirOwnSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory counts as the process's own";
+#endif
+    // Records whose first value fills a line of 15 MiB: the columns keep about the file, and
+    // what the reading holds beside them stays a few lines, not a few per line.
+    Open("QUL4200", false, "0");
+    const size_t lineBytes = size_t{15} << 20;
+    const int lines = 12;
+    const QString path = dir.filePath("long.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kHead);
+        const std::string blanks(lineBytes - 27, ' ');  // the line is lineBytes long
+        for (int i = 0; i < lines; ++i) {
+            f.write(QByteArray("2024-03-05 10:00:") + QByteArray::number(10 + i) + ",");
+            f.write(blanks.data(), static_cast<qint64>(blanks.size()));
+            f.write("1,2,3\r\n");
+        }
+    }
+    if (!ResetPeakResident() || PeakResidentBytes() == 0) GTEST_SKIP() << "no peak to read";
+    const int64_t before = PeakResidentBytes();
+    Load(path);
+    const int64_t peak = PeakResidentBytes() - before;
+    ASSERT_EQ(RecCount(1), lines);
+    EXPECT_EQ(Text(1, lines).size(), lineBytes - 26);
+    const double file = static_cast<double>(lineBytes) * lines;
+    EXPECT_LT(static_cast<double>(peak), 1.5 * file) << peak / 1048576 << " MiB at the peak";
+}
+
 TEST_F(CsvLoad, FirstRecordBadStoresNothingAndKeepsTheTimes) {
     Open("QUL4200", false, "0");
     Load(Write("ok.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));

@@ -23,7 +23,7 @@ Expected CountLines(const std::vector<std::string_view>& lines) {
     Expected e;
     for (std::string_view line : lines) {
         if (ClassifyCsvLine(line) != CsvLineKind::Record) continue;
-        if (e.records++ == 0) e.first = line;
+        if (e.records++ == 0) e.first = line.substr(0, kFirstRecordBytes);
     }
     return e;
 }

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include "datetime.h"
 #include "numtext.h"
 #include "profile.h"
+#include "regularfile.h"
 #include "special_files.h"
 #include "test_files.h"
 #include "vbarray.h"
@@ -16,6 +20,32 @@
 using namespace tv;
 using tv::test::ReadFile;
 using tv::test::WriteFile;
+
+TEST(RegularFileTest, ATerminalInPlaceOfTheFileNeverBecomesTheControllingOne) {
+    // A name that was a file when it was looked at and is a terminal when it is opened: the
+    // open refuses it, and a process without a controlling terminal does not get one.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) GTEST_SKIP() << "no pseudo-terminals here";
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    char name[128];
+    ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session of its own has no controlling terminal until it opens one.
+        if (::setsid() < 0) ::_exit(2);
+        int error = 0;
+        if (OpenAndCheckRegularFile(name, O_RDONLY, &error) >= 0 || error != kNotRegularFile)
+            ::_exit(3);
+        ::_exit(::open("/dev/tty", O_RDONLY) >= 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it became the controlling terminal";
+}
 
 TEST(VbArrayTest, BoundsAreCheckedAndRedimDropsContents) {
     VbArray<int> a(1, 3);

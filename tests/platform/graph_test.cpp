@@ -25,7 +25,7 @@ Columns Make(const std::vector<DateTime>& times, const std::vector<const char*>&
     c.x.Redim(static_cast<int64_t>(times.size()));
     c.y.Redim(static_cast<int64_t>(times.size()));
     for (size_t i = 0; i < times.size(); ++i) {
-        c.x(static_cast<int64_t>(i + 1)) = times[i];
+        c.x.Set(static_cast<int64_t>(i + 1), times[i]);
         c.y.Append(values[i]);
     }
     return c;

@@ -17,10 +17,10 @@ class Grid : public ::testing::Test {
   protected:
     Grid() {
         time.Redim(4);
-        time(1) = MakeDateTime(2024, 3, 5, 0, 7, 9);
-        time(2) = MakeDateTime(2024, 3, 5, 13, 7, 9);
-        time(3) = MakeDateTime(2024, 3, 5, 13, 8, 0);
-        time(4) = MakeDateTime(2024, 3, 5, 13, 8, 30);
+        time.Set(1, MakeDateTime(2024, 3, 5, 0, 7, 9));
+        time.Set(2, MakeDateTime(2024, 3, 5, 13, 7, 9));
+        time.Set(3, MakeDateTime(2024, 3, 5, 13, 8, 0));
+        time.Set(4, MakeDateTime(2024, 3, 5, 13, 8, 30));
         value.Redim(4);
         for (const char* v : {" 25.3", "25.4", "", "-1"}) value.Append(v);
         s.SetMaxRows(4);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "csvbound.h"
 #include "split_error.h"
 #include "split_fixture.h"
 
@@ -380,6 +381,27 @@ TEST(SplitterFailures, AFailingPieceKeepsOnlyThePiecesBeforeIt) {
                                                         "data_split3.csv"}));
         EXPECT_TRUE(fs::is_directory(out + "/data_split3.csv"));
         EXPECT_EQ(ReadBytes(out + "/data_split2.csv"), kHeader + Lines(Slice(rows, 2, 2)));
+    }
+}
+
+TEST(SplitterFailures, ALineLongerThanTheBoundIsRefusedWhateverTheReadSize) {
+    // The bound is the viewer's: a line of 16 MiB, its line end included, is split; one byte
+    // more refuses the file, also when the read buffer doubles past the bound from a size
+    // that is no power of two.
+    const std::string head = kHeader + Lines(Rows("2024-03-01 00:00:00", 2));
+    const std::string row = "2024-03-01 00:02:00,1,2,";
+    const std::string tail = Lines(Rows("2024-03-01 00:03:00", 2));
+    Tuning odd;
+    odd.read_bytes = 3u << 20;
+    for (const Tuning& tuning : {Tuning{}, odd}) {
+        for (const size_t extra : {size_t{0}, size_t{1}}) {
+            SCOPED_TRACE(std::to_string(tuning.read_bytes) + " +" + std::to_string(extra));
+            const std::string line =
+                row + std::string(tv::kLongestCsvLine - 2 - row.size() + extra, '9') + "\r\n";
+            const Outcome got = RunSplit(head + line + tail, 'r', 2, tuning);
+            EXPECT_EQ(got.error.has_value(), extra == 1);
+            if (extra == 0) EXPECT_EQ(got.pieces.size(), 3u);
+        }
     }
 }
 

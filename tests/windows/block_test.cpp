@@ -50,7 +50,7 @@ class BlockTest : public ::testing::Test {
         RecCount(1) = static_cast<int32_t>(n);
         WindowData& d = DataRec(1);
         d.Time.Redim(n);
-        for (int64_t r = 1; r <= n; ++r) d.Time(r) = MakeDateTime(2024, 3, 5, 0, 0, 0) + r;
+        for (int64_t r = 1; r <= n; ++r) d.Time.Set(r, MakeDateTime(2024, 3, 5, 0, 0, 0) + r);
         for (size_t s = 0; s < values.size(); ++s)
             Fill(SlotColumn(d, static_cast<int>(s) + 1), values[s]);
         table_->Load();

@@ -101,7 +101,7 @@ TEST_F(CursorTest, ReadoutNamesAndValuesByModel) {
             const QString want = c.expected[static_cast<size_t>(i - 1)];
             EXPECT_EQ(W().Label(i)->Caption(), want.isEmpty() ? QString("old") : want) << i;
         }
-        EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(DataRec(1).Time(7)));
+        EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(Written(7)));
         EXPECT_DOUBLE_EQ(G().Annotations(1).CaptionX(), TimeOf(7));
         EXPECT_DOUBLE_EQ(G().Annotations(1).CaptionY(), 60);
     }
@@ -134,7 +134,7 @@ TEST_F(CursorTest, TurningTheCursorOnReadsOutTheRecordItStandsOn) {
     ASSERT_TRUE(G().Cursors(1).Visible());
     const int64_t r = G().Cursors(1).PointIndex();
     ASSERT_EQ(r, 140);
-    EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(DataRec(1).Time(r)));
+    EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(Written(r)));
     EXPECT_EQ(W().Label(1)->Caption(), Lang.GraphText(4) + " : v1_140");
     EXPECT_EQ(W().Label(6)->Caption(), Lang.GraphText(10) + " : v6_140");
     EXPECT_DOUBLE_EQ(G().Annotations(1).CaptionX(), TimeOf(140));

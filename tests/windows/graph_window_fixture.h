@@ -100,7 +100,7 @@ class GraphWindowTest : public ::testing::Test {
                      int n, std::vector<int> filled, const TextOf& text, int step = 10) {
         WindowData& d = DataRec(1);
         d.Time.Redim(n);
-        for (int r = 1; r <= n; ++r) d.Time(r) = kStart + static_cast<DateTime>(r - 1) * step;
+        for (int r = 1; r <= n; ++r) d.Time.Set(r, Written(r, step));
         for (int slot : filled) {
             TextColumn& c = SlotColumn(d, slot);
             c.Redim(n);
@@ -120,6 +120,10 @@ class GraphWindowTest : public ::testing::Test {
     }
 
     double TimeOf(int record) const { return static_cast<double>(DataRec(1).Time(record)); }
+    // The time LoadRecords writes for a record, for comparing with what a handler shows.
+    static DateTime Written(int64_t record, int step = 10) {
+        return kStart + static_cast<DateTime>(record - 1) * step;
+    }
 
     QTemporaryDir dir_;
     std::unique_ptr<StandInMain> main_;

@@ -71,7 +71,7 @@ TEST_F(LegendTest, TheTwoToolsExcludeEachOther) {
     EXPECT_NEAR(G().Cursors(1).XPosition(), centre, 5);
     EXPECT_DOUBLE_EQ(G().Annotations(1).CaptionX(), G().Cursors(1).XPosition());
     const int64_t r = G().Cursors(1).PointIndex();
-    EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(DataRec(1).Time(r)));
+    EXPECT_EQ(G().Annotations(1).Caption(), "  " + GeneralDateText(Written(r)));
 
     W().Image1_Click(11);
     EXPECT_FALSE(G().Cursors(1).Visible());
