@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -321,11 +322,26 @@ void fpSpread::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) FitColumns();
 }
 
+void fpSpread::SetRowHeight(int height) {
+    QHeaderView* rows = view_->verticalHeader();
+    height = std::clamp(height, rows->minimumSectionSize(), rows->maximumSectionSize());
+    if (rows->defaultSectionSize() == height) return;
+    // The header visits every row for a new height and tells the view of each one; with
+    // millions of rows that would cost more than the whole fill. Every row has the default
+    // height, so the view is laid out once instead.
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(height);
+    }
+    view_->doItemsLayout();
+    rows->viewport()->update();
+}
+
 void fpSpread::FitColumns() {
     if (!followFont_) return;
     const QFontMetrics fm(font());
     const int pad = fm.horizontalAdvance(QStringLiteral("00"));
-    view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
+    SetRowHeight(fm.height() + fm.height() / 3);
     const int timeWidth = LongestDateTimeWidth(fm);
     const int numberWidth = fm.horizontalAdvance(QStringLiteral("-0000.00"));
     std::vector<int> widths;

@@ -72,6 +72,7 @@ class fpSpread : public QWidget {
   private:
     void EmitBlock();
     void FitColumns();
+    void SetRowHeight(int height);
     bool followFont_ = false;
     QTableView* view_ = nullptr;
     SpreadModel* model_ = nullptr;
