@@ -61,7 +61,7 @@ struct CsvParse {
 // text as they stand. Ends at the first record that fails (time field not a date, seconds
 // out of range, too few value fields), at a line longer than kLongestCsvLine or at a read
 // failure; what was stored before stays.
-// yield is called on the calling thread between blocks. Fails only when the file cannot be
+// yield is called on the calling thread between blocks and while it waits for one. Fails only when the file cannot be
 // opened.
 // textBytes: the value bytes per slot expected (from the count), to size the texts at once.
 CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, int valueCount,
