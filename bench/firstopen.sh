@@ -8,7 +8,7 @@
 #   manager; the open tool button clicked, the path typed into the real file dialog and Enter
 #   pressed with xdotool; timed by the viewer's own trace (TARVELLO_TRACE_OPEN) from that
 #   Enter to the end of the first paint of the graph with the data. "repaint" is when the
-#   window's first paint after Enter ended: the area the dialog covered drawn again.
+#   first paint in the viewer's window after Enter ended.
 # Like for like, in-process against in-process: ours is timed inside the viewer (its start-up
 # and exit left out); cat and wc -l are timed as their best whole process (hyperfine -N) less
 # their best on an empty file, which leaves out their start-up and exit the same way.
@@ -166,7 +166,7 @@ echo "timed in-process against in-process: ours inside a fresh viewer to the end
 echo "graph with the data (scripted: from the dialog's answer; real: from Enter in the file dialog); cat and"
 echo "wc -l as their best whole process (hyperfine -N) less their best on an empty file. peak: the viewer's"
 echo "peak resident memory during the open, less before it. repaint: from Enter to the end of the first"
-echo "paint in the viewer's window (the dialog's area drawn again), median."
+echo "paint in the viewer's window, median."
 printf '%-30s %7s %7s %7s %9s %9s %7s %8s %8s %9s  %s\n' file MB cat_ms wc_ms open_best open_med \
     open/wc open/cat peak_MB peak/file load
 real_rows=()
