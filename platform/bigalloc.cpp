@@ -55,8 +55,7 @@ thread_local std::vector<Piece> grouped;
 void Submit(Piece piece) {
     piece.block->left.fetch_add(1);
     WorkerPool::Get().Submit([piece] {
-        if (!piece.block->freed.load())
-            madvise(piece.at, piece.size, MADV_POPULATE_WRITE);
+        if (!piece.block->freed.load()) madvise(piece.at, piece.size, MADV_POPULATE_WRITE);
         piece.block->left.fetch_sub(1);
     });
 }
