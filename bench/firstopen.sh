@@ -160,8 +160,10 @@ real_open() {
 }
 
 cores=${TV_BENCH_CPUS:-all $(nproc)}
-echo "first open, cores: $cores, scripted mode on $qpa, real-window mode" \
-    "${rdisplay:+on Xvfb $rdisplay with openbox}${rdisplay:-left out}; best and median of $RUNS rounds"
+where="left out"
+[ -n "$rdisplay" ] && where="on Xvfb $rdisplay with openbox"
+echo "first open, cores: $cores, scripted mode on $qpa, real-window mode $where;" \
+    "best and median of $RUNS rounds"
 echo "timed in-process against in-process: ours inside a fresh viewer to the end of the first paint of the"
 echo "graph with the data (scripted: from the dialog's answer; real: from Enter in the file dialog); cat and"
 echo "wc -l as their best whole process (hyperfine -N) less their best on an empty file. peak: the viewer's"
