@@ -24,6 +24,7 @@
 #include "modDefine.h"
 #include "modSub.h"
 #include "msgbox.h"
+#include "windowsystem.h"
 
 namespace tv {
 namespace {
@@ -152,6 +153,10 @@ void Prepare(int k, GraphWindowFace& w, const QString& path) {
     }
     CursorToolOff(k);
     RangeToolOff(k);
+    // Drawn at once where the dialog was and with the window as it now is: a repaint only, as
+    // no other window event may run before the read.
+    w.Window()->window()->repaint();
+    SendWindowRequests();
 }
 
 enum class Outcome { Read, NotRead, OldFormat };
@@ -339,6 +344,8 @@ void MF_Open_Click(MainForm& main) {
     dialog.ShowOpen();
     const QString path = dialog.FileName;
     if (path.toUpper().isEmpty()) return;
+    // The dialog leaves the screen now, not when the read first lets window events run.
+    SendWindowRequests();
     FileReadScope reading;
 
     const int k = ChooseSet(main);

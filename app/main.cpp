@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "frmDialog.h"
 #include "modDefine.h"
+#include "opentrace.h"
 #include "toolpictures.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     tv::MDIForm1 = &main;
     main.MDIForm_Load();
     main.show();
+    tv::OpenTrace::InstallFromEnvironment(main);
     const int rc = app.exec();
     tv::MDIForm1 = nullptr;
     return rc;

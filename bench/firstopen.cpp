@@ -9,57 +9,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFileInfo>
-#include <QWidget>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
 
 #include "MDIForm1.h"
 #include "commands.h"
 #include "commondialog.h"
-#include "cwgraph.h"
 #include "frmDialog.h"
 #include "instance.h"
 #include "modDefine.h"
 #include "msgbox.h"
-
-namespace {
-
-double StatusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key) + 1)) / 1024.0;
-    return 0;
-}
-
-// Notes the end of the first paint of the graph with data in it.
-class PaintWatch : public QObject {
-  public:
-    PaintWatch(tv::CWGraph* graph, QElapsedTimer& clock) : graph_(graph), clock_(clock) {}
-    double endMs = -1;
-
-  protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::Paint || inside_ || endMs >= 0) return false;
-        // The paint is delivered here, so that its end can be seen.
-        inside_ = true;
-        QCoreApplication::sendEvent(o, e);
-        inside_ = false;
-        if (graph_->Plots(1).PointCount() > 0) endMs = clock_.nsecsElapsed() / 1e6;
-        return true;
-    }
-
-  private:
-    tv::CWGraph* graph_;
-    QElapsedTimer& clock_;
-    bool inside_ = false;
-};
-
-}  // namespace
+#include "opentrace.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -84,31 +44,26 @@ int main(int argc, char** argv) {
     settle.start();
     while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    CWGraph* graph = frmObject(1) ? frmObject(1)->CWGraph1 : nullptr;
-    if (!graph) return 1;
-    QElapsedTimer clock;
-    PaintWatch watch(graph, clock);
-    graph->installEventFilter(&watch);
-    for (QWidget* child : graph->findChildren<QWidget*>()) child->installEventFilter(&watch);
-
-    const double baseMb = StatusMb("VmRSS:");
+    OpenTrace watch(&main);
     CommonDialog::Script({{path}});
+    QElapsedTimer clock;
+    watch.Start();
     clock.start();
     main.Click("MF_Open");
     const double commandMs = clock.nsecsElapsed() / 1e6;
-    while (watch.endMs < 0 && clock.elapsed() < 60000)
+    while (watch.GraphMs() < 0 && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (watch.endMs < 0) {
+    if (watch.GraphMs() < 0) {
         std::fprintf(stderr, "firstopen: the graph was not drawn with data\n");
         return 1;
     }
-    const double peakMb = StatusMb("VmHWM:");
+    const double baseMb = watch.StartRssMb();
+    const double peakMb = watch.PeakRssMb() - baseMb;
     const double fileMb = QFileInfo(path).size() / 1048576.0;
     std::printf(
         "open_ms=%.1f command_ms=%.1f records=%d file_mb=%.1f base_mb=%.1f peak_mb=%.1f "
         "peak_over_file=%.2f\n",
-        watch.endMs, commandMs, RecCount(1), fileMb, baseMb, peakMb - baseMb,
-        (peakMb - baseMb) / fileMb);
+        watch.GraphMs(), commandMs, RecCount(1), fileMb, baseMb, peakMb, peakMb / fileMb);
     std::fflush(stdout);
     MDIForm1 = nullptr;
     return 0;

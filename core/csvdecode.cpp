@@ -250,9 +250,17 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 bool IsAscii(std::string_view s) {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+    // Eight bytes at a time: every line's first field comes here, in the count and the parse.
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        high |= w;
+    }
+    for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 // The trimmed first field and whether it has 19 characters as the code page counts them.
@@ -334,6 +342,13 @@ float PlotNumber(std::string_view t) {
         }
     }
     if (i != t.size() || digits == 0 || digits > 15) return PlotValueOf(t);
+    if (digits <= 7) {
+        // Both exact in single precision, so one single division rounds as the general
+        // reading does, and costs less than a double one.
+        static const float kScaleF[] = {1, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+        const float f = static_cast<float>(m) / kScaleF[decimals];
+        return negative ? -f : f;
+    }
     static const double kScale[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double v = static_cast<double>(m) / kScale[decimals];
@@ -519,21 +534,25 @@ void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>
     int64_t next = 0;
     size_t nextSlot = 0;
     bool stop = false;
-    auto until = [&pool](const std::atomic<bool>& flag) {
-        while (!flag.load(std::memory_order_acquire))
+    // While the pass waits for a range, window events may run too: the workers go on, so a
+    // slow paint does not hold the pass up.
+    auto until = [&pool](const std::atomic<bool>& flag, const std::function<void()>& between) {
+        while (!flag.load(std::memory_order_acquire)) {
+            if (between) between();
             if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(5));
+        }
     };
-    auto wait = [&until](Slot* s) { until(s->ready); };
+    const std::function<void()> none;
     auto settle = [&] {
-        for (Slot* s : flight) wait(s);
-        for (auto& s : ring->places) until(s->idle);
+        for (Slot* s : flight) until(s->ready, none);
+        for (auto& s : ring->places) until(s->idle, none);
     };
     try {
         for (;;) {
             while (!stop && next < ranges && flight.size() < ahead) {
                 Slot* slot = ring->places[nextSlot].get();
                 nextSlot = (nextSlot + 1) % places;
-                until(slot->idle);
+                until(slot->idle, yield);
                 slot->ready = false;
                 const int64_t i = next++;
                 Arena* arena = &ring->arena;
@@ -545,7 +564,7 @@ void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>
             }
             if (flight.empty()) break;
             Slot* oldest = flight.front();
-            wait(oldest);
+            until(oldest->ready, yield);
             flight.pop_front();
             if (!stop && !done(*oldest)) stop = true;
             if (yield) yield();
@@ -684,6 +703,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
     }
     TimeFill timeFill(out.time);
     DateTime* times = timeFill.Times();
+    BigFillGroup::FillNow();  // all the storage is made
 
     auto work = [&file, start, v](Slot& slot, int64_t i, Arena& arena) {
         PartResult& r = slot.result;

@@ -66,7 +66,7 @@ struct CsvParse {
 // Workers write the columns while the calling thread takes up the ranges; their Filled()
 // counts (the time column's and the texts', raised together in file order) say what is
 // stored, and only that may be read meanwhile. yield is called on the calling thread between
-// blocks.
+// blocks and while it waits for one.
 // Fails, with nothing stored, only when the file cannot be opened (or is no regular file) or
 // a column was written before; every other failure (a text column that cannot grow for texts
 // more than counted among them) ends the parse as above.

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <limits>
 
+#include "bigalloc.h"
 #include "csvdecode.h"
 #include "cwgraph.h"
 #include "cwslide.h"
@@ -122,6 +123,8 @@ void FuncReadCsvFile(CWGraph& graph, const QString& path) {
     const int k = frmNo;  // the set this load works on, whatever becomes current meanwhile
     try {
         CountRecords(k, path);
+        // The columns and the parse's storage are made first and then filled in together.
+        BigFillGroup fillTogether;
         FuncRedimData();  // nothing has yielded since the start, so frmNo is still k
         if (!ParseRecords(k, path)) return;
         const int64_t n = RecCount(k);

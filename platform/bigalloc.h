@@ -10,12 +10,29 @@
 
 namespace tv {
 
-// populate: fill in the pages at once, on several threads for a large block (which runs
-// waiting pool tasks on the calling thread); else they come as they are first written.
+// populate: have the pages filled in on the workers, beginning at once, while the caller goes
+// on (freeing the block waits for them, running waiting pool tasks on the calling thread);
+// else they come as they are first written.
 void* BigAllocate(size_t bytes, bool populate = true);
 void BigFree(void* p, size_t bytes);
 // True when a block of this size comes from BigAllocate filled with zeros.
 bool BigAllocatesZeroed(size_t bytes);
+
+// While one is open on a thread, the pages of the blocks the thread makes are filled in only
+// when FillNow is called or the group ends, all together. Making a block waits for the
+// fills in progress (the system maps it only then), so a load makes all its blocks first.
+class BigFillGroup {
+  public:
+    BigFillGroup();
+    ~BigFillGroup();
+    BigFillGroup(const BigFillGroup&) = delete;
+    BigFillGroup& operator=(const BigFillGroup&) = delete;
+    // The blocks made so far on this thread begin to fill; later ones fill at once.
+    static void FillNow();
+
+  private:
+    bool outer_ = false;
+};
 
 template <class T, bool Populate = true>
 struct BigAlloc {

@@ -22,7 +22,12 @@ void TextColumn::Redim(int64_t n) {
     auto s = std::make_shared<TextStore>();
     s->count = n;
     s->ends.reserve(static_cast<size_t>(n) + 1);
-    s->ends.push_back(0);
+    // A fresh big block is zero already: its first page is not written here, on the way to
+    // being filled in.
+    if (BigAllocatesZeroed((static_cast<size_t>(n) + 1) * sizeof(uint32_t)))
+        s->ends.resize(1);
+    else
+        s->ends.push_back(0);
     s->values.reserve(static_cast<size_t>(n));
     store_ = std::move(s);
 }

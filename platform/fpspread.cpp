@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -375,6 +376,21 @@ void fpSpread::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) FitColumns();
 }
 
+void fpSpread::SetRowHeight(int height) {
+    QHeaderView* rows = view_->verticalHeader();
+    height = std::clamp(height, rows->minimumSectionSize(), rows->maximumSectionSize());
+    if (rows->defaultSectionSize() == height) return;
+    // The header visits every row for a new height and tells the view of each one; with
+    // millions of rows that would cost more than the whole fill. Every row has the default
+    // height, so the view is laid out once instead.
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(height);
+    }
+    view_->doItemsLayout();
+    rows->viewport()->update();
+}
+
 void fpSpread::FitColumns() {
     if (!followFont_) return;
     // The widths each column needs at a font: a date-time column its longest text, any other
@@ -408,7 +424,7 @@ void fpSpread::FitColumns() {
         cells.setPointSizeF(std::max(4.0, cells.pointSizeF() * std::min(0.97, double(room) / sum)));
     if (view_->font() != cells) view_->setFont(cells);
     const QFontMetrics fm(cells);
-    view_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 3);
+    SetRowHeight(fm.height() + fm.height() / 3);
     // The width the columns leave in the grid goes to the value columns, so no part of the
     // grid stays empty.
     int spare = room;

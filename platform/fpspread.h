@@ -78,6 +78,7 @@ class fpSpread : public QWidget, public DesignedControl {
   private:
     void EmitBlock();
     void FitColumns();
+    void SetRowHeight(int height);
     bool followFont_ = false;
     QTableView* view_ = nullptr;
     SpreadModel* model_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "bigalloc.h"
 #include "codepage.h"
 #include "datetime.h"
 #include "numtext.h"
@@ -56,6 +57,30 @@ TEST(VbArrayTest, BoundsAreCheckedAndRedimDropsContents) {
     EXPECT_EQ(a(3), 0);
     EXPECT_THROW(a.Redim(1, 0), RuntimeError);
     EXPECT_EQ(a.UBound(), 5);  // a refused re-size changes nothing
+}
+
+TEST(BigAllocTest, BlocksMadeTogetherAreZeroWritableAndMayGoBeforeTheirPagesCome) {
+    // Blocks of a group are filled in later, on the workers: one freed before that, one
+    // written before that, and the rest must all read as fresh memory.
+    constexpr size_t kBytes = size_t{9} << 20;
+    std::vector<BigVector<uint32_t>> kept;
+    {
+        BigFillGroup together;
+        for (int i = 0; i < 4; ++i) kept.emplace_back().reserve(kBytes / sizeof(uint32_t));
+        {
+            BigVector<uint32_t> gone;
+            gone.reserve(kBytes / sizeof(uint32_t));
+        }
+        kept[1].resize(kBytes / sizeof(uint32_t));
+        for (size_t i = 0; i < kept[1].size(); i += 997) kept[1][i] = static_cast<uint32_t>(i);
+        BigFillGroup::FillNow();
+        kept.pop_back();  // freed while its pages may still be coming
+    }
+    for (size_t b = 0; b < kept.size(); ++b) {
+        kept[b].resize(kBytes / sizeof(uint32_t));
+        for (size_t i = 0; i < kept[b].size(); i += 997)
+            ASSERT_EQ(kept[b][i], b == 1 ? i : 0u) << b << " " << i;
+    }
 }
 
 TEST(DateTimeTest, DateBuildingRollsOverMonthAndDay) {

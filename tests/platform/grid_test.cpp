@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
@@ -109,6 +110,41 @@ TEST_F(Grid, BlockSelectedOnRelease) {
                    Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(s.View()->viewport(), &up);
     EXPECT_EQ(block, (std::vector<int64_t>{1, 2, 2, 4}));
+}
+
+TEST_F(Grid, RowsFollowAFontChangedAfterTheyAreFilled) {
+    // Rows filled first, then the font grows, as a window scaling its controls does it; the
+    // grid must lay out and scroll as one given the font before its rows.
+    auto fill = [this](fpSpread& g) {
+        g.SetMaxRows(400);
+        g.SetMaxCols(2);
+        g.SetArray(1, 1, time);
+        g.SetArray(2, 1, value);
+    };
+    QFont big = s.font();
+    big.setPointSize(big.pointSize() * 2);
+    fpSpread late, early;
+    early.SetColumnsFollowFont(true);
+    early.setFont(big);
+    fill(early);
+    late.SetColumnsFollowFont(true);
+    fill(late);
+    late.setFont(big);
+    for (fpSpread* g : {&late, &early}) {
+        g->resize(600, 400);
+        g->show();
+    }
+    QCoreApplication::processEvents();
+    const QTableView& v = *late.View();
+    EXPECT_GT(v.rowHeight(0), s.View()->rowHeight(0));
+    for (const int r : {0, 1, 399}) EXPECT_EQ(v.rowHeight(r), early.View()->rowHeight(r)) << r;
+    EXPECT_EQ(v.verticalHeader()->length(), early.View()->verticalHeader()->length());
+    EXPECT_EQ(v.rowViewportPosition(5), 5 * v.rowHeight(0));
+    // Scrolled to its end, the grid shows its last row whole.
+    late.View()->scrollToBottom();
+    QCoreApplication::processEvents();
+    const QRect last = v.visualRect(v.model()->index(399, 0));
+    EXPECT_TRUE(v.viewport()->rect().contains(last)) << last.top() << " " << last.bottom();
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "windowsystem.h"
+
+#include <dlfcn.h>
+
+#include <QGuiApplication>
+
+#if __has_include(<QtGui/qguiapplication_platform.h>)
+#include <QtGui/qguiapplication_platform.h>
+#define TV_HAVE_X11_INTERFACE 1
+#endif
+
+namespace tv {
+
+void SendWindowRequests() {
+#if defined(TV_HAVE_X11_INTERFACE) && QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    // The X library is already loaded with the platform plugin; it is looked up there, so
+    // the program does not link it for this alone.
+    using Flush = int (*)(xcb_connection_t*);
+    static const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "xcb_flush"));
+    if (flush) flush(x11->connection());
+#endif
+}
+
+}  // namespace tv
