@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 
 #include "design.h"
@@ -23,9 +24,10 @@ inline void HideDataChild(QMdiSubWindow* sub) {
 // and the frame moved so that it lies wholly in the area, also when the area shrinks.
 class FrameInArea : public QObject {
   public:
-    FrameInArea(QMdiSubWindow* sub, QMdiArea* area) : QObject(sub), sub_(sub), area_(area) {
+    FrameInArea(QMdiSubWindow* sub, QMdiArea* area)
+        : QObject(sub), sub_(sub), room_(area->viewport()) {
         sub->installEventFilter(this);
-        area->viewport()->installEventFilter(this);
+        room_->installEventFilter(this);
     }
 
   protected:
@@ -33,17 +35,19 @@ class FrameInArea : public QObject {
         const QEvent::Type t = e->type();
         if ((watched == sub_ && (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show ||
                                  t == QEvent::WindowStateChange)) ||
-            (watched == area_->viewport() && t == QEvent::Resize))
+            (watched == room_ && t == QEvent::Resize))
             Fit();
         return false;
     }
 
   private:
     void Fit() {
-        if (sub_->mdiArea() != area_ || !sub_->isVisible() ||
+        // The area is asked nothing itself: its viewport's events still come while the area is
+        // being destroyed, when it is no area any more.
+        if (!room_ || sub_->parentWidget() != room_ || !sub_->isVisible() ||
             (sub_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
             return;
-        const QSize room = area_->viewport()->size();
+        const QSize room = room_->size();
         if (room.isEmpty()) return;
         QRect g = sub_->geometry();
         g.setSize(g.size().boundedTo(room));
@@ -53,7 +57,7 @@ class FrameInArea : public QObject {
     }
 
     QMdiSubWindow* sub_;
-    QMdiArea* area_;
+    QPointer<QWidget> room_;  // the area's viewport, whose size is the room
 };
 
 // A hidden child frame of the given outer size for the window, whose close the window's own
