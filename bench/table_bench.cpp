@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
                 Ms(t0, t1) / Ms(r0, r1));
     std::printf("  one scroll step with repaint:     %8.2f ms  (%d steps)\n", Ms(t1, t2) / steps,
                 steps);
-    std::printf("  rows shown by the grid: %lld, last time cell: %s\n",
-                static_cast<long long>(table.fpSpread1->MaxRows()),
+    std::printf("  rows shown by the grid: %lld of %d px, last time cell: %s\n",
+                static_cast<long long>(table.fpSpread1->MaxRows()), view->rowHeight(0),
                 table.fpSpread1->GetText(1, n).toUtf8().constData());
     return 0;
 }

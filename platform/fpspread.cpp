@@ -379,16 +379,36 @@ void fpSpread::changeEvent(QEvent* event) {
 void fpSpread::SetRowHeight(int height) {
     QHeaderView* rows = view_->verticalHeader();
     height = std::clamp(height, rows->minimumSectionSize(), rows->maximumSectionSize());
-    if (rows->defaultSectionSize() == height) return;
-    // The header visits every row for a new height and tells the view of each one; with
-    // millions of rows that would cost more than the whole fill. Every row has the default
-    // height, so the view is laid out once instead.
+    // A new height costs a walk over every row in the header, so while a window lays itself
+    // out (one fit for every size its frame passes through) only the last height is kept; it
+    // is put in place before the grid next paints, or once the events of the moment have run.
+    wantedRowHeight_ = height == rows->defaultSectionSize() ? 0 : height;
+    if (wantedRowHeight_ == 0 || rowHeightPosted_) return;
+    rowHeightPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { PlaceRowHeight(); }, Qt::QueuedConnection);
+}
+
+void fpSpread::PlaceRowHeight() {
+    rowHeightPosted_ = false;
+    const int height = wantedRowHeight_;
+    wantedRowHeight_ = 0;
+    QHeaderView* rows = view_->verticalHeader();
+    if (height == 0 || rows->defaultSectionSize() == height) return;
+    // The header would also tell the view of each row; with millions of rows that would cost
+    // more than the whole fill. Every row has the default height, so the view is laid out once
+    // instead.
     {
         const QSignalBlocker quiet(rows);
         rows->setDefaultSectionSize(height);
     }
     view_->doItemsLayout();
     rows->viewport()->update();
+    view_->viewport()->update();
+}
+
+int fpSpread::RowHeight() {
+    PlaceRowHeight();
+    return view_->verticalHeader()->defaultSectionSize();
 }
 
 void fpSpread::FitColumns() {
@@ -532,6 +552,7 @@ int64_t fpSpread::Row() const {
 void fpSpread::SetAction(int action) {
     if (action != 1) return;
     if (row_ < 1 || row_ > model_->maxRows || model_->maxCols < 1) return;
+    PlaceRowHeight();  // the row is found at the height it will be shown at
     const QModelIndex i = model_->index(static_cast<int>(row_ - 1), 0);
     view_->setCurrentIndex(i);
     view_->scrollTo(i, QAbstractItemView::PositionAtCenter);
@@ -586,6 +607,11 @@ bool fpSpread::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Resize:
             if (watched == view_->viewport()) FitColumns();
+            break;
+        case QEvent::Paint:
+            if (wantedRowHeight_ != 0 && (watched == view_->viewport() ||
+                                          watched == view_->verticalHeader()->viewport()))
+                PlaceRowHeight();
             break;
         default:
             break;

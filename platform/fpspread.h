@@ -54,6 +54,8 @@ class fpSpread : public QWidget, public DesignedControl {
     // controls gives it: a date-time column as wide as its longest text, every other column as
     // wide as its head or a number, and the width left over shared among those.
     void SetColumnsFollowFont(bool on);
+    // The height of every row, with a height the last fit asked for put in place first.
+    int RowHeight();
 
     // The table text of a date-time: "yyyy-MM-dd", blank, the regional AM/PM designator,
     // blank, the 12-hour hour without leading zero, ":mm:ss".
@@ -79,7 +81,10 @@ class fpSpread : public QWidget, public DesignedControl {
     void EmitBlock();
     void FitColumns();
     void SetRowHeight(int height);
+    void PlaceRowHeight();
     bool followFont_ = false;
+    int wantedRowHeight_ = 0;  // a row height not yet put in place, or 0
+    bool rowHeightPosted_ = false;
     QTableView* view_ = nullptr;
     SpreadModel* model_ = nullptr;
     int64_t row_ = 0;

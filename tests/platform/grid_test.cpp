@@ -147,5 +147,32 @@ TEST_F(Grid, RowsFollowAFontChangedAfterTheyAreFilled) {
     EXPECT_TRUE(v.viewport()->rect().contains(last)) << last.top() << " " << last.bottom();
 }
 
+TEST_F(Grid, ASettlingLayoutPaintsAtTheRowHeightOfItsLastSize) {
+    // A window laying itself out resizes the grid several times before the first paint; the
+    // rows take the height the last size asks for, and the first paint already has it.
+    fpSpread settling, once;
+    for (fpSpread* g : {&settling, &once}) {
+        g->SetColumnsFollowFont(true);
+        g->SetMaxRows(400);
+        g->SetMaxCols(2);
+        g->SetArray(1, 1, time);
+        g->SetArray(2, 1, value);
+        g->show();
+    }
+    once.resize(230, 300);
+    QCoreApplication::processEvents();
+    const int expected = once.View()->rowHeight(0);
+    for (const int width : {900, 200, 700, 150, 230}) settling.resize(width, 300);
+    (void)settling.grab();
+    const QTableView& v = *settling.View();
+    EXPECT_EQ(v.font(), once.View()->font());
+    EXPECT_EQ(v.rowHeight(0), expected);
+    EXPECT_EQ(v.rowViewportPosition(5), 5 * expected);
+    EXPECT_LT(expected, s.View()->rowHeight(0));  // the narrow grid took a smaller font
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.rowHeight(0), expected);
+    EXPECT_EQ(settling.RowHeight(), expected);
+}
+
 }  // namespace
 }  // namespace tv
