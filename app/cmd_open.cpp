@@ -1,8 +1,11 @@
 #include "cmd_open.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <array>
@@ -153,10 +156,18 @@ void Prepare(int k, GraphWindowFace& w, const QString& path) {
     }
     CursorToolOff(k);
     RangeToolOff(k);
-    // Drawn at once where the dialog was and with the window as it now is: a repaint only, as
-    // no other window event may run before the read.
-    w.Window()->window()->repaint();
-    SendWindowRequests();
+    // Drawn where the dialog was and with the window as it now is, its graph drawn at its
+    // present size: a repaint only, as no other window event may run before the read. The
+    // reader draws it while its workers start on the file.
+    OweRepaint([graph = QPointer<CWGraph>(w.CWGraph1), window = QPointer<QWidget>(w.Window())] {
+        if (graph) graph->Redraw();
+        // Controls shown since the window was last drawn ask for their paint by posted
+        // requests, which a repaint of the window passes over: those requests are sent first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        if (window) window->window()->repaint();
+        SendWindowRequests();
+    });
 }
 
 enum class Outcome { Read, NotRead, OldFormat };
@@ -167,6 +178,7 @@ Outcome OpenCsv(MainForm& main, int k, GraphWindowFace& w) {
         HeaderLines lines(FilePath(k));
         line1 = lines.Next();
         if (!line1.startsWith(';')) {
+            PayRepaint();
             MsgBox(Lang.MDIFormText(14), "Error", MsgIcon::None, main.Window());
             return Outcome::NotRead;
         }
@@ -236,6 +248,7 @@ Outcome PrepareAndRead(MainForm& main, int k, GraphWindowFace& w, const QString&
     for (;;) {
         Prepare(k, w, path);
         const QString kind = FilePath(k).right(4).toUpper();
+        if (kind != ".CSV") PayRepaint();  // only the text reader draws it while it reads
         if (kind == ".LOG") {
             OpenLog(k, w);
             return Outcome::Read;
@@ -249,6 +262,7 @@ Outcome PrepareAndRead(MainForm& main, int k, GraphWindowFace& w, const QString&
             return Outcome::NotRead;
         }
         const Outcome csv = OpenCsv(main, k, w);
+        PayRepaint();
         if (csv != Outcome::OldFormat) return csv;
         frmDataProcess::ShowModal(main.Window());
         if (!ProcessOK) return Outcome::NotRead;
@@ -362,10 +376,12 @@ void MF_Open_Click(MainForm& main) {
         AllChannels(k) = false;
         w->Label3(5)->SetCaption("0");
         outcome = PrepareAndRead(main, k, *w, path);
+        PayRepaint();
         // A file whose reader stored no record shows nothing of its own either.
         if (outcome == Outcome::Read && RecCount(k) == 0) outcome = Outcome::NotRead;
     } catch (const std::exception&) {
         // A file that cannot be opened or read ends the open silently.
+        PayRepaint();
     }
     if (!w->IsLoaded()) {
         // The user closed the window while the file loaded: it stays closed, nothing of the

@@ -12,6 +12,7 @@
 #include "error.h"
 #include "modDefine.h"
 #include "modeltable.h"
+#include "windowsystem.h"
 
 namespace tv {
 namespace {
@@ -31,7 +32,9 @@ class RunningLoad {
 
 void CountRecords(int k, const QString& path) {
     RecCount(k) = 0;
-    const CsvCount count = CountCsvFile(path);
+    // The repaint the open owes is drawn while the workers count.
+    const CsvCount count = CountCsvFile(path, PayRepaint);
+    PayRepaint();
     if (count.records > std::numeric_limits<int32_t>::max()) Fail("Overflow");
     if (!count.found) return;  // the start time of an earlier count stays
     // A start time that cannot be built fails the count with no records claimed, so the

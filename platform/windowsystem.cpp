@@ -11,6 +11,23 @@
 
 namespace tv {
 
+namespace {
+std::function<void()>& Owed() {
+    static std::function<void()> owed;
+    return owed;
+}
+}  // namespace
+
+void OweRepaint(std::function<void()> repaint) {
+    Owed() = std::move(repaint);
+}
+
+void PayRepaint() {
+    std::function<void()> repaint;
+    repaint.swap(Owed());
+    if (repaint) repaint();
+}
+
 void SendWindowRequests() {
 #if defined(TV_HAVE_X11_INTERFACE) && QT_CONFIG(xcb)
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

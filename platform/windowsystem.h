@@ -1,5 +1,6 @@
 #pragma once
 // The window system's side of what the program asked of it.
+#include <functional>
 
 namespace tv {
 
@@ -7,5 +8,11 @@ namespace tv {
 // waits until it has taken them, without running any event of the program. Only the X11
 // connection buffers requests; elsewhere this does nothing.
 void SendWindowRequests();
+
+// A repaint an open owes the screen where its dialog was. The reader pays it as soon as its
+// workers have work, so that drawing the window overlaps the read, and in any case before the
+// read lets window events run. Paying runs the repaint owed, if any, once.
+void OweRepaint(std::function<void()> repaint);
+void PayRepaint();
 
 }  // namespace tv

@@ -4,6 +4,13 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "cmd_open.h"
 #include "cwgraph.h"
@@ -320,4 +327,39 @@ TEST_F(OpenTest, HeaderFieldsAndCodes) {
     const QString cut = HeaderField(korean);
     EXPECT_LE(cut.toUtf8().size(), 40);
     EXPECT_TRUE(cut.startsWith("; 가나다"));
+}
+
+TEST_F(OpenTest, TheWindowIsDrawnWholeBeforeTheReadLetsAnyEventRun) {
+    // The window the open shows is drawn where the dialog was, the legend shown with it
+    // included, before a record is stored and before any other event of the program runs.
+    const QString path = Write("a.csv", "; QUL4400\r\n;\r\n" + CsvRecords(5000, 9));
+    std::vector<std::string> order;
+    struct Paints : QObject {
+        std::vector<std::string>* order;
+        std::map<QObject*, std::string> names;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && names.count(o))
+                order->push_back(names[o] + (DataRec(1).Time.Filled() == 0 ? "" : " late"));
+            return false;
+        }
+    } paints;
+    paints.order = &order;
+    paints.names = {{&G(1), "window"}, {G(1).Show_Legend, "legend"}};
+    for (auto& [o, name] : paints.names) o->installEventFilter(&paints);
+    // The main window is on the screen, as the user sees it when choosing the open.
+    QWindow* screen = Main().Window()->windowHandle();
+    for (QElapsedTimer t; !t.isValid() || (!(screen && screen->isExposed()) && t.elapsed() < 5000);
+         screen = Main().Window()->windowHandle()) {
+        if (!t.isValid()) t.start();
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(screen && screen->isExposed());
+    QTimer::singleShot(0, [&] { order.push_back("event"); });
+    Open(path);
+    const auto at = [&](const std::string& what) {
+        return std::find(order.begin(), order.end(), what) - order.begin();
+    };
+    ASSERT_LT(at("event"), static_cast<std::ptrdiff_t>(order.size()));
+    for (const char* drawn : {"window", "legend"}) EXPECT_LT(at(drawn), at("event")) << drawn;
+    EXPECT_EQ(RecCount(1), 5000);
 }
