@@ -30,7 +30,7 @@
 namespace tv {
 namespace {
 
-constexpr int64_t kRangeBytes = int64_t{128} << 10;  // one range of the file
+constexpr int64_t kRangeBytes = int64_t{64} << 10;  // one range of the file
 constexpr int64_t kCountRanges = 8;                  // ranges of one task of the count
 constexpr int kFieldChars = 19;
 // The splitter refuses such lines too; the reader takes no more of one than this.

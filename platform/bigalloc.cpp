@@ -111,11 +111,11 @@ void* BigAllocate(size_t bytes, bool populate) {
 #if defined(__linux__)
     if (bytes >= kBig) {
         // Huge pages, huge-page aligned: on virtual machines every small page costs a trap
-        // when first touched, which for big columns outweighs the parse itself. A tail of
-        // half a huge page or more is rounded up to a whole one; a shorter tail stays on
-        // small pages, so that little memory is given for nothing.
-        const size_t tail = bytes % kHuge;
-        const size_t size = tail >= kHuge / 2 ? RoundUp(bytes, kHuge) : RoundUp(bytes, kPage);
+        // when first touched, which for big columns outweighs the parse itself. The tail
+        // stays on small pages, so that no memory is given for nothing: a load makes some
+        // thirty blocks, and whole huge pages for their tails would cost up to a huge page
+        // each, more than a tenth of what a file of a million records needs.
+        const size_t size = RoundUp(bytes, kPage);
         void* raw =
             mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -158,8 +158,7 @@ void BigFree(void* p, size_t bytes) {
 #if defined(__linux__)
     if (bytes >= kBig) {
         EndFilling(p);
-        const size_t tail = bytes % kHuge;
-        munmap(p, tail >= kHuge / 2 ? RoundUp(bytes, kHuge) : RoundUp(bytes, kPage));
+        munmap(p, RoundUp(bytes, kPage));
         return;
     }
 #endif
