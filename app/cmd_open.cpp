@@ -156,16 +156,19 @@ void Prepare(int k, GraphWindowFace& w, const QString& path) {
     }
     CursorToolOff(k);
     RangeToolOff(k);
-    // Drawn where the dialog was and with the window as it now is, its graph drawn at its
-    // present size: a repaint only, as no other window event may run before the read. The
-    // reader draws it while its workers start on the file.
-    OweRepaint([graph = QPointer<CWGraph>(w.CWGraph1), window = QPointer<QWidget>(w.Window())] {
-        if (graph) graph->Redraw();
-        // Controls shown since the window was last drawn ask for their paint by posted
-        // requests, which a repaint of the window passes over: those requests are sent first.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        if (window) window->window()->repaint();
+    // Drawn at once where the dialog was and with the window as it now is: a repaint only, as
+    // no other window event may run before the read. Controls shown since the window was
+    // last drawn ask for their paint by posted requests, which a repaint of the window passes
+    // over: those requests are sent first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    w.Window()->window()->repaint();
+    SendWindowRequests();
+    // A graph laid out anew is drawn at its new size while the reader's workers start on the
+    // file.
+    OweRepaint([graph = QPointer<CWGraph>(w.CWGraph1)] {
+        if (!graph) return;
+        graph->RedrawIfDue();
         SendWindowRequests();
     });
 }

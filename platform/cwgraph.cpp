@@ -921,6 +921,10 @@ void CWGraph::Redraw() {
     d_->RedrawNow();
 }
 
+void CWGraph::RedrawIfDue() {
+    if (d_->fullDirty || d_->redrawQueued || d_->plot->BuffersInvalid()) d_->RedrawNow();
+}
+
 QPoint CWGraph::PixelOf(double x, double y) const {
     if (d_->fullDirty || d_->redrawQueued) d_->RedrawNow();
     return QPoint(static_cast<int>(std::lround(d_->plot->xAxis->coordToPixel(x))),

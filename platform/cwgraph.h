@@ -175,6 +175,8 @@ class CWGraph : public QWidget, public DesignedControl {
 
     // Draws everything now (normally drawing is deferred to the next paint).
     void Redraw();
+    // Draws now what is waiting to be drawn, if anything.
+    void RedrawIfDue();
     // Between plot coordinates (X, value on axis 3) and pixels of the widget.
     QPoint PixelOf(double x, double y) const;
     QPointF ValueAt(const QPoint& pixel) const;

@@ -331,7 +331,8 @@ TEST_F(OpenTest, HeaderFieldsAndCodes) {
 
 TEST_F(OpenTest, TheWindowIsDrawnWholeBeforeTheReadLetsAnyEventRun) {
     // The window the open shows is drawn where the dialog was, the legend shown with it
-    // included, before a record is stored and before any other event of the program runs.
+    // included, and its graph at its size, before a record is stored and before any other
+    // event of the program runs.
     const QString path = Write("a.csv", "; QUL4400\r\n;\r\n" + CsvRecords(5000, 9));
     std::vector<std::string> order;
     struct Paints : QObject {
@@ -344,7 +345,9 @@ TEST_F(OpenTest, TheWindowIsDrawnWholeBeforeTheReadLetsAnyEventRun) {
         }
     } paints;
     paints.order = &order;
-    paints.names = {{&G(1), "window"}, {G(1).Show_Legend, "legend"}};
+    QWidget* surface = G(1).CWGraph1->findChild<QWidget*>();  // the graph's drawing surface
+    ASSERT_NE(surface, nullptr);
+    paints.names = {{&G(1), "window"}, {G(1).Show_Legend, "legend"}, {surface, "graph"}};
     for (auto& [o, name] : paints.names) o->installEventFilter(&paints);
     // The main window is on the screen, as the user sees it when choosing the open.
     QWindow* screen = Main().Window()->windowHandle();
@@ -360,6 +363,7 @@ TEST_F(OpenTest, TheWindowIsDrawnWholeBeforeTheReadLetsAnyEventRun) {
         return std::find(order.begin(), order.end(), what) - order.begin();
     };
     ASSERT_LT(at("event"), static_cast<std::ptrdiff_t>(order.size()));
-    for (const char* drawn : {"window", "legend"}) EXPECT_LT(at(drawn), at("event")) << drawn;
+    for (const char* drawn : {"window", "legend", "graph"})
+        EXPECT_LT(at(drawn), at("event")) << drawn;
     EXPECT_EQ(RecCount(1), 5000);
 }
