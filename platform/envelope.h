@@ -16,10 +16,10 @@ struct MinMax {
     bool Empty() const { return !(min <= max); }  // no number in the range (all gaps)
 };
 
-// {min, max} of every run of 16, 256, 4096, ... values; NaN values are gaps and ignored.
+// {min, max} of every run of 32, 1024, 32768, ... values; NaN values are gaps and ignored.
 class MinMaxPyramid {
   public:
-    static constexpr size_t kFan = 16;
+    static constexpr size_t kFan = 32;
 
     // MinMax entries that all levels over n values take (without the finest when the caller
     // gives it).
