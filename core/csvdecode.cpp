@@ -33,6 +33,7 @@ namespace {
 constexpr int64_t kRangeBytes = int64_t{64} << 10;  // one range of the file
 constexpr int64_t kCountRanges = 8;                  // ranges of one task of the count
 constexpr int kFieldChars = 19;
+constexpr size_t kQuickCopy = 16;  // value texts up to this long are copied as one block
 // The splitter refuses such lines too; the reader takes no more of one than this.
 constexpr size_t kLongestLine = kLongestCsvLine;
 // The lines of a range hold more bytes than this only when the last of them is long.
@@ -400,7 +401,8 @@ struct PartParser {
         return t >= 0 ? t / kSecondsPerDay : -((-t + kSecondsPerDay - 1) / kSecondsPerDay);
     }
 
-    void Run(std::string_view part, Arena& arena, PartResult& r) {
+    // Bytes up to readable may be read, though they lie past the part.
+    void Run(std::string_view part, const char* readable, Arena& arena, PartResult& r) {
         // Room for the usual lines; more is taken when a range holds more. A long line counts
         // as one line, not as the many its bytes would make.
         const size_t sizing = std::min(part.size(), kPartBytes);
@@ -455,7 +457,17 @@ struct PartParser {
                 const size_t len = static_cast<size_t>(to[j] - from[j]);
                 if (used[j] + len > c.text.cap)
                     c.text.Need(arena, std::max(2 * c.text.cap, used[j] + len), used[j]);
-                std::memcpy(c.text.p + used[j], from[j], len);
+                // Value texts are short: where both buffers have the room, a whole block of
+                // 16 bytes is copied, which costs less than a call per text. What it writes
+                // past the text is overwritten by the next one or never read.
+                if (len <= kQuickCopy && from[j] + kQuickCopy <= readable &&
+                    used[j] + kQuickCopy <= c.text.cap) {
+                    char block[kQuickCopy];
+                    std::memcpy(block, from[j], kQuickCopy);
+                    std::memcpy(c.text.p + used[j], block, kQuickCopy);
+                } else {
+                    std::memcpy(c.text.p + used[j], from[j], len);
+                }
                 used[j] += static_cast<uint32_t>(len);
                 c.ends.p[k] = used[j];
                 c.values.p[k] = PlotNumber(std::string_view(from[j], len));
@@ -713,7 +725,8 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         try {
             const bool whole = file.Lines(i, arena, slot.text, slot.begin, slot.size);
             PartParser p{start, v};
-            p.Run(std::string_view(slot.text.p + slot.begin, slot.size), arena, r);
+            p.Run(std::string_view(slot.text.p + slot.begin, slot.size),
+                  slot.text.p + slot.text.cap, arena, r);
             slot.text.GiveBack(arena);  // the texts are copied out
             // A line too long to be data ends the parse as a bad record does.
             if (!whole && !r.failed) PartParser::Stop(r, r.records, "Out of string space");

@@ -137,6 +137,35 @@ TEST_F(CsvLoad, SkipsHeadersBlanksAndOtherLinesAndKeepsTexts) {
     EXPECT_EQ(window.Label6->Caption(), "Reading" + QString(35, '.'));
 }
 
+TEST_F(CsvLoad, TextsAroundSixteenBytesKeepTheirOwnBytes) {
+    // Texts of every length about the size that is copied as one block, neighbours of
+    // other lengths, and the file's last text ending at the end of the file.
+    Open("QUL4500", true, "0");
+    std::string file = kHead;
+    std::vector<std::vector<std::string>> texts;
+    for (int i = 0; i < 40; ++i) {
+        std::vector<std::string> row;
+        for (int j = 0; j < 9; ++j) {
+            const int len = 1 + (i + 3 * j) % 20;  // 1..20 bytes
+            std::string t = std::to_string(i * 9 + j);
+            t = (t + "." + std::string(static_cast<size_t>(len), char('0' + j))).substr(0, len);
+            row.push_back(t);
+        }
+        char time[32];
+        snprintf(time, sizeof time, "2024-03-05 10:%02d:%02d", i / 60, i % 60);
+        file += time;
+        for (const std::string& t : row) file += "," + t;
+        if (i < 39) file += "\r\n";  // the last line has no line end
+        texts.push_back(row);
+    }
+    Load(Write("a.csv", file));
+    ASSERT_EQ(RecCount(1), 40);
+    for (int i = 1; i <= 40; ++i)
+        for (int j = 1; j <= 9; ++j)
+            ASSERT_EQ(Text(j, i), texts[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)])
+                << i << " " << j;
+}
+
 TEST_F(CsvLoad, PlotsByModel) {
     struct Case {
         const char* model;
