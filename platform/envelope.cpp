@@ -209,10 +209,21 @@ void EnvelopePoints(const int64_t* x, const float* y, size_t n, const MinMaxPyra
     out.reserve(2 * static_cast<size_t>(pixels) + 2);
     if (i0 > 0) out.push_back({static_cast<double>(x[i0 - 1]), static_cast<double>(y[i0 - 1])});
     const double dx = (xmax - xmin) / pixels;
+    // A column's end lies near its start plus the points of an average column: it is looked
+    // for there, in steps that double, before the search halves, so the search stays among
+    // nearby points instead of crossing the whole range each time.
+    const size_t step = std::max<size_t>(1, (i1 - i0) / static_cast<size_t>(pixels));
+    auto columnEnd = [&](size_t lo, double v) {
+        size_t from = lo, span = step;
+        while (span < i1 - from && static_cast<double>(x[from + span - 1]) < v) {
+            from += span;
+            span *= 2;
+        }
+        return from + LowerIndex(x + from, std::min(span, i1 - from), v);
+    };
     size_t lo = i0;
     for (int p = 0; p < pixels && lo < i1; ++p) {
-        const size_t edge =
-            p == pixels - 1 ? i1 : lo + LowerIndex(x + lo, i1 - lo, xmin + (p + 1) * dx);
+        const size_t edge = p == pixels - 1 ? i1 : columnEnd(lo, xmin + (p + 1) * dx);
         if (edge > lo) {
             const MinMax m = pyramid.Range(lo, edge);
             const double xc = xmin + (p + 0.5) * dx;
