@@ -625,7 +625,7 @@ DateTime CsvStartTime(std::string_view firstRecordLine) {
     return DateSerial(year, month, day) * kSecondsPerDay + secs;
 }
 
-CsvCount CountCsvFile(const QString& path, const std::function<void()>& whileCounting) {
+CsvCount CountCsvFile(const QString& path) {
     RangeFile file(path);
     CsvCount count;
     auto work = [&file](Slot& slot, int64_t i, Arena& arena) {
@@ -684,7 +684,7 @@ CsvCount CountCsvFile(const QString& path, const std::function<void()>& whileCou
         for (size_t j = 0; j < 9; ++j) bytes[j] += slot.bytes[j];
         return !slot.longLine;
     };
-    RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, whileCounting);
+    RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, {});
     if (!failure.empty()) Fail(failure);
     // Scaled from the sampled records, with a margin for what the samples missed.
     for (size_t j = 0; j < 9 && sampled > 0; ++j)

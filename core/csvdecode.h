@@ -44,9 +44,8 @@ struct CsvCount {
 inline constexpr size_t kFirstRecordBytes = 256;
 
 // Counts the record lines of a file, up to a line longer than kLongestCsvLine. Fails when the
-// file cannot be opened (or is no regular file) or read. whileCounting, when given, runs on
-// the calling thread while it waits for the workers; it must run no window event.
-CsvCount CountCsvFile(const QString& path, const std::function<void()>& whileCounting = {});
+// file cannot be opened (or is no regular file) or read. It may be called from a worker.
+CsvCount CountCsvFile(const QString& path);
 
 struct CsvParseOut {
     TimeColumn time;                 // shares the set's storage

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <limits>
 
 #include "bigalloc.h"
@@ -13,6 +16,7 @@
 #include "modDefine.h"
 #include "modeltable.h"
 #include "windowsystem.h"
+#include "workers.h"
 
 namespace tv {
 namespace {
@@ -32,9 +36,24 @@ class RunningLoad {
 
 void CountRecords(int k, const QString& path) {
     RecCount(k) = 0;
-    // The repaint the open owes is drawn while the workers count.
-    const CsvCount count = CountCsvFile(path, PayRepaint);
+    // The count is led from a worker, so that it goes on at full speed while this thread draws
+    // the repaint the open owes; this thread then helps with it.
+    CsvCount count;
+    std::exception_ptr failure;
+    std::atomic<bool> counted{false};
+    WorkerPool& pool = WorkerPool::Get();
+    pool.Submit([&] {
+        try {
+            count = CountCsvFile(path);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        counted.store(true, std::memory_order_release);
+    });
     PayRepaint();
+    while (!counted.load(std::memory_order_acquire))
+        if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(1));
+    if (failure) std::rethrow_exception(failure);
     if (count.records > std::numeric_limits<int32_t>::max()) Fail("Overflow");
     if (!count.found) return;  // the start time of an earlier count stays
     // A start time that cannot be built fails the count with no records claimed, so the

@@ -9,9 +9,9 @@ namespace tv {
 // connection buffers requests; elsewhere this does nothing.
 void SendWindowRequests();
 
-// A repaint an open owes the screen where its dialog was. The reader pays it as soon as its
-// workers have work, so that drawing the window overlaps the read, and in any case before the
-// read lets window events run. Paying runs the repaint owed, if any, once.
+// A repaint an open owes the screen. The reader pays it as soon as its workers have work, so
+// that drawing overlaps the read, and in any case before the read lets window events run.
+// Paying runs the repaint owed, if any, once.
 void OweRepaint(std::function<void()> repaint);
 void PayRepaint();
 
