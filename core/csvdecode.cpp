@@ -460,8 +460,9 @@ struct PartParser {
                 // Value texts are short: where both buffers have the room, a whole block of
                 // 16 bytes is copied, which costs less than a call per text. What it writes
                 // past the text is overwritten by the next one or never read.
-                if (len <= kQuickCopy && from[j] + kQuickCopy <= readable &&
-                    used[j] + kQuickCopy <= c.text.cap) {
+                const bool room = readable - from[j] >= static_cast<ptrdiff_t>(kQuickCopy) &&
+                                  used[j] + kQuickCopy <= c.text.cap;
+                if (len <= kQuickCopy && room) {
                     char block[kQuickCopy];
                     std::memcpy(block, from[j], kQuickCopy);
                     std::memcpy(c.text.p + used[j], block, kQuickCopy);
