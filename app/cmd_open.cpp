@@ -265,8 +265,8 @@ Outcome PrepareAndRead(MainForm& main, int k, GraphWindowFace& w, const QString&
             return Outcome::NotRead;
         }
         const Outcome csv = OpenCsv(main, k, w);
-        PayRepaint();
         if (csv != Outcome::OldFormat) return csv;
+        PayRepaint();
         frmDataProcess::ShowModal(main.Window());
         if (!ProcessOK) return Outcome::NotRead;
     }
@@ -379,13 +379,12 @@ void MF_Open_Click(MainForm& main) {
         AllChannels(k) = false;
         w->Label3(5)->SetCaption("0");
         outcome = PrepareAndRead(main, k, *w, path);
-        PayRepaint();
         // A file whose reader stored no record shows nothing of its own either.
         if (outcome == Outcome::Read && RecCount(k) == 0) outcome = Outcome::NotRead;
     } catch (const std::exception&) {
         // A file that cannot be opened or read ends the open silently.
-        PayRepaint();
     }
+    PayRepaint();  // whatever way the read ended, what it owes the screen is drawn
     if (!w->IsLoaded()) {
         // The user closed the window while the file loaded: it stays closed, nothing of the
         // file drawn, and no command is enabled for it.

@@ -74,12 +74,6 @@ class OpenTest : public ViewerTest {
         return test::WriteFile(Dir() + name, bytes);
     }
     QByteArray Read(const QString& path) { return test::ReadFile(path); }
-    // The open command with the file dialog answering path ("" = Cancel).
-    void Open(const QString& path) {
-        CommonDialog::Script({{path}});
-        Main().Click("MF_Open");
-        QApplication::processEvents();  // the window's activation
-    }
     void Activate(int k) {
         Main().MW_Dis_Click(k);
         QApplication::processEvents();

@@ -100,11 +100,6 @@ class ReloadTest : public test::ViewerTest {
             Dir() + name,
             test::DataCsv(model, tag, values, 30, QDateTime(QDate(2024, 3, 5), QTime(10, 0)), 60));
     }
-    void Open(const QString& path) {
-        CommonDialog::Script({{path}});
-        Main().Click("MF_Open");
-        QApplication::processEvents();
-    }
     void Button(int b) {
         Main().Toolbar_ButtonClick(b);
         QApplication::processEvents();

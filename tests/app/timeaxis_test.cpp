@@ -27,11 +27,6 @@ class TimeAxisTest : public ViewerTest {
         }
         return out;
     }
-    void Open(const QString& path) {
-        CommonDialog::Script({{path}});
-        Main().Click("MF_Open");
-        QApplication::processEvents();
-    }
     frmDataGraph_1& G() { return *Main().Graph(1); }
     CWAxis& X() { return G().CWGraph1->Axes(1); }
 

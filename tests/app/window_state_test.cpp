@@ -24,11 +24,6 @@ class WindowStateTest : public ViewerTest {
             Dir() + name,
             test::DataCsv("QUL4300", "", 6, n, QDateTime(QDate(2024, 3, 5), start), 10));
     }
-    void Open(const QString& path) {
-        CommonDialog::Script({{path}});
-        Main().Click("MF_Open");
-        QApplication::processEvents();
-    }
     void Activate(int k) {
         Main().MW_Dis_Click(k);
         QApplication::processEvents();

@@ -3,6 +3,7 @@
 // the settings and language read, commands registered and the main window loaded offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +65,13 @@ class ViewerTest : public ::testing::Test {
 
     QString Dir() const { return dir_.path() + "/"; }
     MainForm& Main() { return *main_; }
+    // The open command with the file dialog answering path ("" = Cancel), and the window's
+    // activation after it.
+    void Open(const QString& path) {
+        CommonDialog::Script({{path}});
+        Main().Click("MF_Open");
+        QApplication::processEvents();
+    }
 
     QTemporaryDir dir_;
     std::unique_ptr<MainForm> main_;
