@@ -73,7 +73,7 @@ bool OpenTrace::eventFilter(QObject* watched, QEvent* e) {
     inside_ = false;
     const double ms = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
     if (repaint) repaintMs_ = ms;
-    if (graph && graph->Plots(1).PointCount() > 0) {
+    if (graph && graph->Plots(1).DrawnPointCount() > 0) {
         graphMs_ = ms;
         peakRssMb_ = PeakResidentMb();
         points_ = graph->Plots(1).PointCount();

@@ -161,6 +161,7 @@ class EnvelopeGraph : public QCPGraph {
   public:
     EnvelopeGraph(QCPAxis* key, QCPAxis* value) : QCPGraph(key, value) {}
     std::shared_ptr<const Series> series;
+    int64_t drawnPoints = 0;  // of the series when the picture was last drawn
     void Invalidate() { cachedPixels_ = -1; }
     void Refresh() {
         if (!series || series->n == 0) {
@@ -185,6 +186,7 @@ class EnvelopeGraph : public QCPGraph {
   protected:
     void draw(QCPPainter* painter) override {
         Refresh();
+        drawnPoints = series ? static_cast<int64_t>(series->n) : 0;
         QCPGraph::draw(painter);
     }
 
@@ -427,6 +429,10 @@ void CWPlot::ChartXvsY(const TimeColumn& x, const TextColumn& y) {
 
 void CWPlot::ClearData() {
     g_->SetSeries(index_, nullptr);
+}
+
+int64_t CWPlot::DrawnPointCount() const {
+    return g_->graphs[static_cast<size_t>(index_ - 1)]->drawnPoints;
 }
 
 int64_t CWPlot::PointCount() const {

@@ -79,6 +79,9 @@ class CWPlot {
     void ChartXvsY(const TimeColumn& x, const TextColumn& y);
     void ClearData();
     int64_t PointCount() const;
+    // The points the plot held when the graph's picture was last drawn: what is on the
+    // screen after the next paint.
+    int64_t DrawnPointCount() const;
 
   private:
     friend class CWGraph;
