@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "MDIForm1.h"
 #include "captions.h"
@@ -364,6 +365,9 @@ void MF_Open_Click(MainForm& main) {
     // The dialog leaves the screen now, not when the read first lets window events run.
     SendWindowRequests();
     FileReadScope reading;
+    // A data file's count begins now, while the window is made ready for it.
+    std::optional<CsvReadAhead> ahead;
+    if (path.right(4).toUpper() == ".CSV") ahead.emplace(path);
 
     const int k = ChooseSet(main);
     frmNo = static_cast<int16_t>(k);

@@ -2,17 +2,26 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <memory>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#else
+#include <QFileInfo>
+#endif
 
 #include "bigalloc.h"
 #include "csvdecode.h"
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "error.h"
+#include "fileaccess.h"
 #include "modDefine.h"
 #include "modeltable.h"
 #include "windowsystem.h"
@@ -34,26 +43,87 @@ class RunningLoad {
     ~RunningLoad() { loadRunning = false; }
 };
 
+// What tells a file's content changed: its identity, size and time of last change.
+struct FileStamp {
+    bool known = false;
+    int64_t device = 0, inode = 0, size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp& o) const {
+        return known && o.known && device == o.device && inode == o.inode && size == o.size &&
+               seconds == o.seconds && nanoseconds == o.nanoseconds;
+    }
+};
+
+FileStamp StampOf(const QString& path) {
+    FileStamp s;
+#if defined(Q_OS_UNIX)
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    s.device = static_cast<int64_t>(st.st_dev);
+    s.inode = static_cast<int64_t>(st.st_ino);
+    s.size = static_cast<int64_t>(st.st_size);
+    s.seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    s.nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+#else
+    const QFileInfo info(path);
+    if (!info.isFile()) return s;
+    s.size = info.size();
+    s.seconds = info.lastModified().toMSecsSinceEpoch();
+#endif
+    s.known = true;
+    return s;
+}
+
+// A count on the workers: done is set once count or failure holds its outcome.
+struct PendingCount {
+    QString path;
+    FileStamp stamp;  // before the count began
+    CsvCount count;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+};
+
+void RunCount(PendingCount& c) {
+    try {
+        c.count = CountCsvFile(c.path);
+    } catch (...) {
+        c.failure = std::current_exception();
+    }
+    c.done.store(true, std::memory_order_release);
+}
+
+void WaitForCount(const PendingCount& c) {
+    WorkerPool& pool = WorkerPool::Get();
+    while (!c.done.load(std::memory_order_acquire))
+        if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(1));
+}
+
+// The count begun by the read-ahead, until a load takes it up or the read-ahead ends.
+std::shared_ptr<PendingCount> aheadCount;
+
 void CountRecords(int k, const QString& path) {
     RecCount(k) = 0;
     // The count is led from a worker, so that it goes on at full speed while this thread draws
-    // the repaint the open owes; this thread then helps with it.
-    CsvCount count;
-    std::exception_ptr failure;
-    std::atomic<bool> counted{false};
-    WorkerPool& pool = WorkerPool::Get();
-    pool.Submit([&] {
-        try {
-            count = CountCsvFile(path);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        counted.store(true, std::memory_order_release);
-    });
+    // the repaint the open owes; this thread then helps with it. A count the read-ahead began
+    // on this very file is taken up, when the file has not changed since it began.
+    std::shared_ptr<PendingCount> pending = std::move(aheadCount);
+    aheadCount.reset();
+    if (pending && pending->path != path) pending.reset();
+    if (!pending) {
+        pending = std::make_shared<PendingCount>();
+        pending->path = path;
+        WorkerPool::Get().Submit([pending] { RunCount(*pending); });
+    }
     PayRepaint();
-    while (!counted.load(std::memory_order_acquire))
-        if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(1));
-    if (failure) std::rethrow_exception(failure);
+    WaitForCount(*pending);
+    if (pending->stamp.known && !(StampOf(path) == pending->stamp)) {
+        auto fresh = std::make_shared<PendingCount>();
+        fresh->path = path;
+        WorkerPool::Get().Submit([fresh] { RunCount(*fresh); });
+        WaitForCount(*fresh);
+        pending = fresh;
+    }
+    if (pending->failure) std::rethrow_exception(pending->failure);
+    const CsvCount& count = pending->count;
     if (count.records > std::numeric_limits<int32_t>::max()) Fail("Overflow");
     if (!count.found) return;  // the start time of an earlier count stays
     // A start time that cannot be built fails the count with no records claimed, so the
@@ -128,6 +198,21 @@ void DrawPlots(int k, CWGraph& graph) {
 }
 
 }  // namespace
+
+CsvReadAhead::CsvReadAhead(const QString& path) {
+    aheadCount.reset();
+    auto pending = std::make_shared<PendingCount>();
+    pending->path = path;
+    pending->stamp = StampOf(path);
+    if (!pending->stamp.known) return;
+    aheadCount = pending;
+    WorkerPool::Get().Submit([pending] { RunCount(*pending); });
+}
+
+CsvReadAhead::~CsvReadAhead() {
+    // A count not taken up ends on its own: it holds all it uses.
+    aheadCount.reset();
+}
 
 void FuncCountCsvRecords(const QString& path) {
     CountRecords(frmNo, path);

@@ -6,6 +6,18 @@ namespace tv {
 
 class CWGraph;
 
+// The count of a CSV data file begun on the workers as soon as its name is known, while the
+// window is made ready for it. A load of the same file, unchanged since the count began,
+// takes the count up instead of counting again; any other load counts as before. A count
+// not taken up is dropped when the read-ahead ends.
+class CsvReadAhead {
+  public:
+    explicit CsvReadAhead(const QString& path);
+    ~CsvReadAhead();
+    CsvReadAhead(const CsvReadAhead&) = delete;
+    CsvReadAhead& operator=(const CsvReadAhead&) = delete;
+};
+
 // Loads the file into set frmNo and draws its plots on the graph; ends silently at a failure.
 // A call while a load is running returns at once.
 void FuncReadCsvFile(CWGraph& graph, const QString& path);

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "csvdecode.h"
@@ -371,6 +373,62 @@ TEST_F(CsvLoad, SecondLoadCannotStartInsideTheFirst) {
     Load(Write("first.csv", std::string(kHead) + "2024-03-05 10:00:00,1,2,3\r\n"));
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(TimeFirst(1), MakeDateTime(2024, 3, 5, 10, 0, 0));
+}
+
+TEST_F(CsvLoad, ACountBegunAheadIsTakenUpOnlyForTheSameFileUnchanged) {
+    // Record lines and a comment of the same length, so that a file can change its count and
+    // keep its size.
+    const std::string record = "2024-03-05 10:00:00,1,2,3,4,5,6,7,8,9\r\n";
+    const std::string comment = ";" + std::string(record.size() - 3, 'x') + "\r\n";
+    auto file = [&](int records, int comments) {
+        std::string f = kHead;
+        for (int i = 0; i < records; ++i) f += record;
+        for (int i = 0; i < comments; ++i) f += comment;
+        return f;
+    };
+    enum class Change { None, Appended, SameSizeInPlace, ReplacedByRename, OtherFile };
+    struct Case {
+        Change change;
+        int records;  // in the file the load reads
+    } cases[] = {{Change::None, 3},
+                 {Change::Appended, 5},
+                 {Change::SameSizeInPlace, 4},
+                 {Change::ReplacedByRename, 2},
+                 {Change::OtherFile, 6}};
+    for (const Case& c : cases) {
+        Open("QUL4500", true, "0");
+        const QString path = Write("a.csv", file(3, 1));
+        QString load = path;
+        {
+            CsvReadAhead ahead(path);
+            // The count ahead has read the file as it was.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            switch (c.change) {
+                case Change::None:
+                    break;
+                case Change::Appended:
+                    Write("a.csv", file(5, 1));
+                    break;
+                case Change::SameSizeInPlace:
+                    Write("a.csv", file(4, 0));
+                    break;
+                case Change::ReplacedByRename: {
+                    const QString other = Write("b.csv", file(2, 2));
+                    ASSERT_TRUE(QFile::remove(path));
+                    ASSERT_TRUE(QFile::rename(other, path));
+                    break;
+                }
+                case Change::OtherFile:
+                    load = Write("c.csv", file(6, 0));
+                    break;
+            }
+            Load(load);
+        }
+        EXPECT_EQ(RecCount(1), c.records) << static_cast<int>(c.change);
+        ResetSharedState();
+        frmObject(1) = &window;
+        frmNo = 1;
+    }
 }
 
 TEST_F(CsvLoad, AReaderThatReplacesTheSetMeanwhileKeepsIt) {
