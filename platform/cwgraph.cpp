@@ -7,6 +7,8 @@
 #include <QRubberBand>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "envelope.h"
 #include "error.h"
 #include "timepattern.h"
+#include "workers.h"
 
 namespace tv {
 namespace {
@@ -155,11 +158,20 @@ class DivisionTicker : public QCPAxisTicker {
 
 }  // namespace
 
+// The plots of one graph drawn together, on every core: the plot area is cut into strips of
+// columns, and each strip has every plot drawn into it by a thread of its own, clipped to the
+// strip, so that the pixels of long vertical spans, which are most of the work, are shared
+// out. The picture, kept from redraw to redraw, then goes onto the graph in one piece.
+struct PlotBatch {
+    QImage picture;
+};
+
 // A graph whose points are the envelope of its series over the visible range, recomputed
 // only when that range or the pixel width changes.
 class EnvelopeGraph : public QCPGraph {
   public:
-    EnvelopeGraph(QCPAxis* key, QCPAxis* value) : QCPGraph(key, value) {}
+    EnvelopeGraph(QCPAxis* key, QCPAxis* value, PlotBatch* batch)
+        : QCPGraph(key, value), batch_(batch) {}
     std::shared_ptr<const Series> series;
     int64_t drawnPoints = 0;  // of the series when the picture was last drawn
     void Invalidate() { cachedPixels_ = -1; }
@@ -187,9 +199,109 @@ class EnvelopeGraph : public QCPGraph {
     void draw(QCPPainter* painter) override {
         Refresh();
         drawnPoints = series ? static_cast<int64_t>(series->n) : 0;
-        QCPGraph::draw(painter);
+        std::vector<EnvelopeGraph*> together;
+        if (!Together(painter, together)) {
+            QCPGraph::draw(painter);
+            return;
+        }
+        // The first of them draws them all; the others are in its picture already.
+        if (together.front() == this) DrawTogether(painter, together);
     }
 
+  private:
+    // The plots of this graph that its layer draws, in the layer's order, when they can be
+    // drawn together with this painter: on the screen's raster picture, with nothing else of
+    // the layer drawn between them, all clipped alike and with pens of one pixel. False to
+    // draw each on its own.
+    bool Together(QCPPainter* painter, std::vector<EnvelopeGraph*>& out) const {
+        if (!batch_ || !layer() || painter->modes().testFlag(QCPPainter::pmVectorized) ||
+            painter->modes().testFlag(QCPPainter::pmNoCaching))
+            return false;
+        const QPaintDevice* device = painter->device();
+        if (!device || (device->devType() != QInternal::Image &&
+                        device->devType() != QInternal::Pixmap))
+            return false;
+        if (!painter->transform().isIdentity()) return false;
+        for (QCPLayerable* child : layer()->children()) {
+            // A layout on the layer only places the elements; it draws nothing itself.
+            if (!child->realVisibility() || qobject_cast<QCPLayout*>(child)) continue;
+            auto* g = dynamic_cast<EnvelopeGraph*>(child);
+            // A wider pen is stroked as a path, whole for every strip: it is drawn alone.
+            if (!g || g->batch_ != batch_ || g->clipRect() != clipRect() ||
+                g->pen().widthF() > 1)
+                return false;
+            out.push_back(g);
+        }
+        return out.size() > 1;
+    }
+
+    void DrawTogether(QCPPainter* painter, const std::vector<EnvelopeGraph*>& graphs) {
+        for (EnvelopeGraph* g : graphs) g->Refresh();  // their points, before any thread
+        // The area the layer clips each plot to, as it draws them one by one.
+        const QRect area = clipRect().translated(0, -1);
+        if (area.isEmpty()) return;
+        const qreal ratio = painter->device()->devicePixelRatio();
+        const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
+                           static_cast<int>(std::ceil(area.height() * ratio)));
+        QImage& picture = batch_->picture;
+        if (picture.size() != pixels)
+            picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (picture.isNull()) {
+            for (EnvelopeGraph* g : graphs) g->DrawAlone(painter);
+            return;
+        }
+        const int strips = std::clamp(pixels.width() / 64, 1, WorkerPool::Get().Size());
+        uchar* const bits = picture.bits();
+        std::atomic<int> left{strips};
+        auto strip = [&](int i) {
+            const int x0 = pixels.width() * i / strips;
+            const int x1 = pixels.width() * (i + 1) / strips;
+            // The strip's own picture over the shared pixels: no two threads write one.
+            QImage part(bits + static_cast<qsizetype>(x0) * 4, x1 - x0,
+                        pixels.height(), picture.bytesPerLine(),
+                        QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::transparent);
+            part.setDevicePixelRatio(ratio);
+            QCPPainter p(&part);
+            p.setModes(painter->modes());
+            // The graph's coordinates, the strip's first column at its left edge.
+            p.translate(-(area.left() + x0 / ratio), -area.top());
+            const QRectF clip(area.left() + x0 / ratio, area.top(), (x1 - x0) / ratio,
+                              area.height());
+            for (EnvelopeGraph* g : graphs) {
+                p.save();
+                p.setClipRect(clip);
+                g->applyDefaultAntialiasingHint(&p);
+                g->QCPGraph::draw(&p);
+                p.restore();
+            }
+        };
+        WorkerPool& pool = WorkerPool::Get();
+        for (int i = 1; i < strips; ++i)
+            pool.SubmitFirst([&strip, &left, i] {
+                strip(i);
+                left.fetch_sub(1, std::memory_order_acq_rel);
+            });
+        strip(0);
+        left.fetch_sub(1, std::memory_order_acq_rel);
+        while (left.load(std::memory_order_acquire) > 0)
+            if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(1));
+        picture.setDevicePixelRatio(ratio);
+        painter->save();
+        painter->setClipping(false);
+        painter->drawImage(QPointF(area.topLeft()), picture);
+        painter->restore();
+    }
+
+    void DrawAlone(QCPPainter* painter) {
+        painter->save();
+        painter->setClipRect(clipRect().translated(0, -1));
+        applyDefaultAntialiasingHint(painter);
+        QCPGraph::draw(painter);
+        painter->restore();
+    }
+
+    PlotBatch* batch_ = nullptr;
   private:
     std::vector<PlotPoint> points_;
     int cachedPixels_ = -1;
@@ -223,6 +335,7 @@ struct CWGraphImpl {
     std::array<CWAnnotation, 3> annotations;
     std::array<QCPAxis*, 3> qaxis{};
     std::array<EnvelopeGraph*, 9> graphs{};
+    PlotBatch batch;
     std::array<QCPItemLine*, 5> cursorLines{};
     std::array<QCPItemText*, 3> texts{};
     std::array<std::shared_ptr<const Series>, 9> series;
@@ -657,7 +770,8 @@ void CWGraphImpl::Init() {
         p.index_ = static_cast<int>(i + 1);
         // Measured values and set points on axis 3, outputs on the 0..100 % axis.
         p.yAxis_ = (i == 0 || i == 1 || i == 6 || i == 7) ? 3 : 2;
-        graphs[i] = new EnvelopeGraph(plot->xAxis, qaxis[static_cast<size_t>(p.yAxis_ - 1)]);
+        graphs[i] =
+            new EnvelopeGraph(plot->xAxis, qaxis[static_cast<size_t>(p.yAxis_ - 1)], &batch);
         graphs[i]->setLineStyle(QCPGraph::lsLine);
         graphs[i]->setAntialiased(false);
         graphs[i]->setAdaptiveSampling(false);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "cwgraph.h"
@@ -175,6 +176,54 @@ TEST_F(Graph, PictureShowsTheAreaColour) {
     EXPECT_EQ(img.pixelColor(400, 250), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(2, 2), QColor(0, 255, 0));
     EXPECT_EQ(g.GraphFrameColor(), 0x00FF00);
+}
+
+TEST_F(Graph, PlotsDrawnTogetherOnTheScreenMatchThemDrawnOneByOne) {
+    // Nine plots of many points a column, crossing each other, one with a gap: the screen
+    // draws them together in strips on several threads; the control's picture, as captures
+    // and prints take it, draws them one by one.
+    g.resize(1000, 600);
+    g.SetPlotAreaColor(0);
+    g.SetGraphFrameColor(0x404040);
+    const int n = 20000;
+    std::vector<DateTime> times(n);
+    std::vector<std::vector<std::string>> texts(9, std::vector<std::string>(n));
+    for (int i = 0; i < n; ++i) {
+        times[static_cast<size_t>(i)] = i;
+        for (int p = 0; p < 9; ++p) {
+            const int v = (i * (37 + 11 * p) + p * 5) % 97;  // a column spans most of it
+            texts[static_cast<size_t>(p)][static_cast<size_t>(i)] =
+                p == 3 && i > n / 3 && i < n / 2 ? "x" : std::to_string(v);
+        }
+    }
+    std::vector<Columns> cols(9);
+    for (int p = 0; p < 9; ++p) {
+        Columns& c = cols[static_cast<size_t>(p)];
+        c.x.Redim(n);
+        c.y.Redim(n);
+        for (int i = 0; i < n; ++i) {
+            c.x.Set(i + 1, times[static_cast<size_t>(i)]);
+            c.y.Append(texts[static_cast<size_t>(p)][static_cast<size_t>(i)]);
+        }
+        g.Plots(p + 1).SetLineColor(0x102030 * static_cast<VbColor>(p + 1));
+        g.Plots(p + 1).SetYAxis(3);
+        g.Plots(p + 1).PlotXvsY(c.x, c.y);
+    }
+    g.Axes(1).SetMinMax(0, n - 1);
+    g.Axes(3).SetMinMax(-5, 105);
+    g.Redraw();
+    const QImage screen = Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage alone = g.ControlImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), alone.size());
+    // The time labels below the plot area are left out: the screen draws them from a cache.
+    int differ = 0, lit = 0;
+    for (int y = 0; y < screen.height() - 30; ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            differ += screen.pixel(x, y) != alone.pixel(x, y);
+            lit += screen.pixel(x, y) != QColor(0, 0, 0).rgb();
+        }
+    EXPECT_GT(lit, 100000);  // the plots are there
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(Graph, AnnotationCaptionsStayWholeBesideTheirCursorLine) {
