@@ -777,7 +777,7 @@ void CWGraphImpl::Init() {
         graphs[i]->setAdaptiveSampling(false);
         ApplyPlot(static_cast<int>(i + 1));
     }
-    plot->addLayer("cursors", plot->layer("axes"), QCustomPlot::limAbove);
+    plot->addLayer("cursors", plot->layer("overlay"), QCustomPlot::limAbove);
     overlay = plot->layer("cursors");
     overlay->setMode(QCPLayer::lmBuffered);
     for (size_t i = 0; i < 5; ++i) {
