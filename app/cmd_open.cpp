@@ -359,15 +359,18 @@ void MF_Open_Click(MainForm& main) {
     dialog.FileName.clear();
     dialog.Filter = "All Files (*.*) |*.*|Data Files (*.csv)|*.csv|Data Files (*.log)|*.log";
     dialog.FilterIndex = 1;
+    // A data file's count begins as soon as it is chosen, while the dialog closes and the
+    // window is made ready for it.
+    std::optional<CsvReadAhead> ahead;
+    dialog.OnChosen = [&ahead](const QString& chosen) {
+        if (chosen.right(4).toUpper() == ".CSV") ahead.emplace(chosen);
+    };
     dialog.ShowOpen();
     const QString path = dialog.FileName;
     if (path.toUpper().isEmpty()) return;
     // The dialog leaves the screen now, not when the read first lets window events run.
     SendWindowRequests();
     FileReadScope reading;
-    // A data file's count begins now, while the window is made ready for it.
-    std::optional<CsvReadAhead> ahead;
-    if (path.right(4).toUpper() == ".CSV") ahead.emplace(path);
 
     const int k = ChooseSet(main);
     frmNo = static_cast<int16_t>(k);

@@ -63,14 +63,28 @@ void CommonDialog::Chosen(const QString& path) {
 void CommonDialog::ShowFile(bool save) {
     if (scripted) {
         Shown().push_back(*this);
-        Chosen(Next().fileName);
+        const QString path = Next().fileName;
+        if (!save && OnChosen && !path.isEmpty()) OnChosen(path);
+        Chosen(path);
         return;
     }
     QString selected;
     const QString filter = QtFilter(Filter, &selected, FilterIndex);
     const QString start = FileName.isEmpty() ? InitDir : QDir(InitDir).filePath(FileName);
-    Chosen(save ? QFileDialog::getSaveFileName(owner_, DialogTitle, start, filter, &selected)
-                : QFileDialog::getOpenFileName(owner_, DialogTitle, start, filter, &selected));
+    if (save) {
+        Chosen(QFileDialog::getSaveFileName(owner_, DialogTitle, start, filter, &selected));
+        return;
+    }
+    // As the static open function shows it, with the choice told before the dialog closes.
+    QFileDialog dialog(owner_, DialogTitle, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+    if (OnChosen)
+        QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog,
+                         [this](const QString& path) {
+                             if (!path.isEmpty()) OnChosen(path);
+                         });
+    Chosen(dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString());
 }
 
 void CommonDialog::ShowOpen() {

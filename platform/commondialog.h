@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <deque>
+#include <functional>
 
 #include "vbcontrols.h"
 
@@ -29,6 +30,9 @@ class CommonDialog {
     int Orientation = 1;       // printer dialog: out, 1 portrait, 2 landscape
     int Copies = 1;            // printer dialog: out
     QString PrintFile;         // printer dialog: out, the PDF file when printing to a file
+    // Open dialog: called with the chosen path as soon as the user has chosen it, before
+    // the dialog has closed, so that work on the file may begin at once.
+    std::function<void(const QString&)> OnChosen;
 
     void ShowOpen();
     void ShowSave();
