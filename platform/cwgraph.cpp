@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -235,8 +236,28 @@ class EnvelopeGraph : public QCPGraph {
         return out.size() > 1;
     }
 
+    // Runs fn(0..n-1) on the workers and this thread, before the tasks waiting: a paint holds
+    // up the window, a load's tasks do not wait on it.
+    static void RunNow(int n, const std::function<void(int)>& fn) {
+        WorkerPool& pool = WorkerPool::Get();
+        std::atomic<int> left{n};
+        for (int i = 1; i < n; ++i)
+            pool.SubmitFirst([&fn, &left, i] {
+                fn(i);
+                left.fetch_sub(1, std::memory_order_acq_rel);
+            });
+        if (n > 0) {
+            fn(0);
+            left.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        while (left.load(std::memory_order_acquire) > 0)
+            if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(1));
+    }
+
     void DrawTogether(QCPPainter* painter, const std::vector<EnvelopeGraph*>& graphs) {
-        for (EnvelopeGraph* g : graphs) g->Refresh();  // their points, before any thread
+        // Their points first, each plot's on a thread of its own: each holds only its own.
+        RunNow(static_cast<int>(graphs.size()),
+               [&graphs](int i) { graphs[static_cast<size_t>(i)]->Refresh(); });
         // The area the layer clips each plot to, as it draws them one by one.
         const QRect area = clipRect().translated(0, -1);
         if (area.isEmpty()) return;
@@ -252,7 +273,6 @@ class EnvelopeGraph : public QCPGraph {
         }
         const int strips = std::clamp(pixels.width() / 64, 1, WorkerPool::Get().Size());
         uchar* const bits = picture.bits();
-        std::atomic<int> left{strips};
         auto strip = [&](int i) {
             const int x0 = pixels.width() * i / strips;
             const int x1 = pixels.width() * (i + 1) / strips;
@@ -276,16 +296,7 @@ class EnvelopeGraph : public QCPGraph {
                 p.restore();
             }
         };
-        WorkerPool& pool = WorkerPool::Get();
-        for (int i = 1; i < strips; ++i)
-            pool.SubmitFirst([&strip, &left, i] {
-                strip(i);
-                left.fetch_sub(1, std::memory_order_acq_rel);
-            });
-        strip(0);
-        left.fetch_sub(1, std::memory_order_acq_rel);
-        while (left.load(std::memory_order_acquire) > 0)
-            if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(1));
+        RunNow(strips, strip);
         picture.setDevicePixelRatio(ratio);
         painter->save();
         painter->setClipping(false);
