@@ -19,6 +19,7 @@
 #include "fileaccess.h"
 #include "numtext.h"
 #include "regularfile.h"
+#include "workers.h"
 
 namespace tv {
 
@@ -66,7 +67,7 @@ std::string_view ByteSource::Read(size_t offset, size_t length, std::vector<char
 }
 
 int ColumnJobCount(int columns) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     return std::clamp(cores, 1, std::max(1, columns));
 }
 
@@ -127,7 +128,7 @@ bool InDateRange(DateTime t) {
 int ChunkCount(int64_t count) {
     // Small files are not worth a thread; large ones get a few chunks per core.
     constexpr int64_t kMinChunk = 32768;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     const int64_t byRecords = std::max<int64_t>(1, count / kMinChunk);
     return static_cast<int>(std::min<int64_t>(byRecords, cores * 2));
 }
@@ -140,7 +141,7 @@ int ParallelChunks(int64_t count,
         work(0, 0, count);
         return 1;
     }
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     const int threads = std::min(chunks, cores);
     std::vector<std::thread> pool;
     std::atomic<int> next{0};

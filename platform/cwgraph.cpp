@@ -12,7 +12,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 
 #include "envelope.h"
 #include "error.h"
@@ -23,7 +22,7 @@ namespace tv {
 namespace {
 
 int Threads() {
-    return static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    return std::clamp(UsableCores(), 1, 8);
 }
 
 // The points of one plot, sorted by X, with the storage they come from kept alive.

@@ -3,11 +3,24 @@
 #include <algorithm>
 #include <atomic>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace tv {
 
+int UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 WorkerPool& WorkerPool::Get() {
-    static WorkerPool pool(
-        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+    static WorkerPool pool(std::clamp(UsableCores(), 1, 8));
     return pool;
 }
 

@@ -13,6 +13,10 @@
 
 namespace tv {
 
+// The cores this process may run on: those of its affinity mask where the system tells it
+// (a machine's cores may be shared out), else the machine's; at least 1.
+int UsableCores();
+
 class WorkerPool {
   public:
     static WorkerPool& Get();
