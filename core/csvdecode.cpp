@@ -244,6 +244,65 @@ void ForEachLine(const char* p, const char* e, Fn&& fn) {
     }
 }
 
+// Calls fn(line, commas, found) for every line of [p, e) as ForEachLine does, with the
+// positions of the line's commas (all of them, or at least the first `most`) and after them
+// the line's end: commas[found] == line.data() + line.size(). One pass over the bytes finds
+// both. Bytes up to readable may be read, though they lie past e.
+constexpr size_t kMostCommas = 10;
+template <class Fn>
+void ForEachLineWithCommas(const char* p, const char* e, const char* readable, size_t most,
+                           Fn&& fn) {
+    // Room for a block's commas more than `most` (at most kMostCommas): a block's commas
+    // are all taken before their count is looked at.
+    const char* commas[kMostCommas + 16];
+    while (p < e) {
+        size_t found = 0;
+        const char* q = p;
+        const char* nl = nullptr;
+#if defined(__SSE2__)
+        const __m128i newline = _mm_set1_epi8('\n');
+        const __m128i comma = _mm_set1_epi8(',');
+        for (; q < e && readable - q >= 16; q += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, newline)));
+            unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma)));
+            if (e - q < 16) {
+                const unsigned inside = (1u << (e - q)) - 1;
+                ends &= inside;
+                marks &= inside;
+            }
+            if (ends) marks &= (ends & (0u - ends)) - 1;  // the commas before the line end
+            for (; marks; marks &= marks - 1) commas[found++] = q + __builtin_ctz(marks);
+            if (ends) {
+                nl = q + __builtin_ctz(ends);
+                break;
+            }
+            if (found >= most) {
+                q += 16;
+                break;
+            }
+        }
+#endif
+        // Near the end of what may be read a byte at a time; the rest of a line whose commas
+        // are all found needs only its end.
+        for (; !nl && q < e && found < most; ++q) {
+            if (*q == '\n')
+                nl = q;
+            else if (*q == ',')
+                commas[found++] = q;
+        }
+        if (!nl && q < e)
+            nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(e - q)));
+        const char* le = nl ? nl : e;
+        const char* next = nl ? nl + 1 : e;
+        if (le > p && le[-1] == '\r') --le;
+        commas[found] = le;
+        if (!fn(std::string_view(p, static_cast<size_t>(le - p)), commas, static_cast<int>(found)))
+            return;
+        p = next;
+    }
+}
+
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -356,6 +415,56 @@ float PlotNumber(std::string_view t) {
     return static_cast<float>(negative ? -v : v);
 }
 
+// PlotNumber of a text of at most 8 bytes with 16 bytes readable from its start. The usual
+// shape, blanks, an optional "-", then up to 8 digits with at most one dot, is read without
+// a branch per character: bytes are classed at once, and the digits combined by multiplies
+// into the same m and decimals as PlotNumber's loop finds, so the same division follows
+// (8 digits have no dot: both ways round the integer to a float once). Every other text
+// goes to PlotNumber.
+float PlotShortNumber(std::string_view t) {
+#if defined(__SSE2__)
+    const unsigned len = static_cast<unsigned>(t.size());
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data()));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)),
+                                          _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
+    auto bytesOf = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const unsigned end = 1u << len;
+    const unsigned digits = bytesOf(isDigit) & (end - 1);
+    const unsigned dots = bytesOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('.'))) & (end - 1);
+    const unsigned blanks = bytesOf(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')));
+    const unsigned minuses = bytesOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')));
+    const unsigned lead = static_cast<unsigned>(__builtin_ctz(~blanks));  // at most 16
+    const unsigned negative = (minuses >> lead) & 1;
+    const unsigned start = lead + negative;
+    // Past the blanks and the sign only digits and one dot.
+    if ((digits | dots) != (end - 1) >> start << start || digits == 0 || (dots & (dots - 1)) != 0)
+        return PlotNumber(t);
+    // The digit values, 0 in every other byte; the first character in the lowest byte.
+    uint64_t v;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&v),
+                     _mm_and_si128(_mm_xor_si128(x, _mm_set1_epi8('0')), isDigit));
+    // Without the dot's byte the digits stand in places 0..places-1, blanks and the sign as
+    // leading zeros; moved up to end in byte 7 they read as one 8-digit number.
+    const unsigned point = static_cast<unsigned>(__builtin_ctz(dots | end));  // len: no dot
+    static constexpr uint64_t kLowBytes[] = {
+        0,           0xFF,         0xFFFF,         0xFFFFFF,
+        0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
+        ~uint64_t{0}};
+    const uint64_t below = kLowBytes[point];
+    v = (v & below) | ((v >> 8) & ~below);
+    const unsigned places = len - (dots != 0);
+    v <<= 8 * (8 - places);
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+    static const float kScaleF[] = {1, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    const float f = static_cast<float>(v) / kScaleF[places - point];
+    return negative ? -f : f;
+#else
+    return PlotNumber(t);
+#endif
+}
+
 // ---- the parse of one range ----------------------------------------------------------------
 
 // The records of one range: times, and per value slot the texts one after the other with
@@ -384,10 +493,21 @@ struct PartParser {
     bool Time(std::string_view f, DateTime& t) {
         if (f.size() != static_cast<size_t>(kFieldChars)) return false;
         if (haveDay && std::memcmp(f.data(), lastDate, 10) == 0) {
-            int h, mi, s;
-            if (f[10] != ' ' || f[13] != ':' || f[16] != ':' || !Digits(&f[11], 2, h) ||
-                !Digits(&f[14], 2, mi) || !Digits(&f[17], 2, s) || h > 23 || mi > 59 || s > 59)
+            // "hh:mm:ss" checked as one word: the colons become 0 and the digits 0..9, and
+            // adding 0x76 sets the top bit of every byte above 9. A carry comes only out of a
+            // byte above 9, so it cannot hide one.
+            uint64_t w, zeros, colons;
+            std::memcpy(&w, &f[11], 8);
+            std::memcpy(&zeros, "00:00:00", 8);
+            std::memcpy(&colons, "\0\0\xFF\0\0\xFF\0\0", 8);
+            constexpr uint64_t kBytes = 0x0101010101010101ULL;
+            const uint64_t x = w ^ zeros;
+            if (f[10] != ' ' || (((x + 0x76 * kBytes) | x) & (0x80 * kBytes)) || (x & colons))
                 return false;
+            const int h = (f[11] - '0') * 10 + (f[12] - '0');
+            const int mi = (f[14] - '0') * 10 + (f[15] - '0');
+            const int s = (f[17] - '0') * 10 + (f[18] - '0');
+            if (h > 23 || mi > 59 || s > 59) return false;
             t = lastDay * kSecondsPerDay + h * 3600 + mi * 60 + s;
             return true;
         }
@@ -416,32 +536,23 @@ struct PartParser {
             c.values.Need(arena, capRecords, 0);
         }
         int64_t n = 0;
-        ForEachLine(part.data(), part.data() + part.size(), [&](std::string_view line) {
+        auto record = [&](std::string_view line, const char* const* commas, int found) {
             if (line.empty() || line[0] == ';') return true;
-            const char* p = line.data();
-            const char* e = p + line.size();
-            const char* comma = static_cast<const char*>(std::memchr(p, ',', line.size()));
-            const std::string_view field =
-                TrimBlanks(std::string_view(p, static_cast<size_t>((comma ? comma : e) - p)));
-            if (!IsTimeFieldLength(field)) return true;
+            // The time field runs to the first comma, or to the line's end.
+            const std::string_view field = TrimBlanks(
+                std::string_view(line.data(), static_cast<size_t>(commas[0] - line.data())));
+            // A time that reads is 19 ASCII characters, so the line is a record: the length
+            // as the code page counts it is needed only for a time that does not read.
             DateTime t;
-            if (!Time(field, t)) return Stop(r, n, "Type mismatch");
+            if (!Time(field, t))
+                return IsTimeFieldLength(field) ? Stop(r, n, "Type mismatch") : true;
             const int64_t secs = t - start;
             if (secs < std::numeric_limits<int32_t>::min() ||
                 secs > std::numeric_limits<int32_t>::max())
                 return Stop(r, n, "Overflow");
             // All value fields must be there before anything of the record is stored:
             // field j runs from comma j (the first one being the time field's) to the next.
-            if (!comma) return Stop(r, n, "Subscript out of range");
-            const char* more[9];
-            const int found = FindCommas(comma + 1, e, more, values);
-            if (found < values - 1) return Stop(r, n, "Subscript out of range");
-            const char* from[9];
-            const char* to[9];
-            for (int j = 0; j < values; ++j) {
-                from[j] = (j == 0 ? comma : more[j - 1]) + 1;
-                to[j] = j < found ? more[j] : e;
-            }
+            if (found < values) return Stop(r, n, "Subscript out of range");
             const size_t k = static_cast<size_t>(n);
             if (k == capRecords) {
                 capRecords *= 2;
@@ -452,30 +563,35 @@ struct PartParser {
                 }
             }
             r.times.p[k] = t;
+            // 16 bytes may be read from the start of every text of the line.
+            const bool readBlocks =
+                readable - (line.data() + line.size()) >= static_cast<ptrdiff_t>(kQuickCopy);
             for (int j = 0; j < values; ++j) {
                 PartResult::Col& c = r.cols[static_cast<size_t>(j)];
-                const size_t len = static_cast<size_t>(to[j] - from[j]);
+                const char* from = commas[j] + 1;
+                const size_t len = static_cast<size_t>(commas[j + 1] - from);
                 if (used[j] + len > c.text.cap)
                     c.text.Need(arena, std::max(2 * c.text.cap, used[j] + len), used[j]);
                 // Value texts are short: where both buffers have the room, a whole block of
                 // 16 bytes is copied, which costs less than a call per text. What it writes
                 // past the text is overwritten by the next one or never read.
-                const bool room = readable - from[j] >= static_cast<ptrdiff_t>(kQuickCopy) &&
-                                  used[j] + kQuickCopy <= c.text.cap;
-                if (len <= kQuickCopy && room) {
+                if (len <= kQuickCopy && readBlocks && used[j] + kQuickCopy <= c.text.cap) {
                     char block[kQuickCopy];
-                    std::memcpy(block, from[j], kQuickCopy);
+                    std::memcpy(block, from, kQuickCopy);
                     std::memcpy(c.text.p + used[j], block, kQuickCopy);
                 } else {
-                    std::memcpy(c.text.p + used[j], from[j], len);
+                    std::memcpy(c.text.p + used[j], from, len);
                 }
                 used[j] += static_cast<uint32_t>(len);
                 c.ends.p[k] = used[j];
-                c.values.p[k] = PlotNumber(std::string_view(from[j], len));
+                const std::string_view text(from, len);
+                c.values.p[k] = len <= 8 && readBlocks ? PlotShortNumber(text) : PlotNumber(text);
             }
             ++n;
             return true;
-        });
+        };
+        ForEachLineWithCommas(part.data(), part.data() + part.size(), readable,
+                              static_cast<size_t>(values) + 1, record);
         r.records = n;
     }
     static bool Stop(PartResult& r, int64_t n, const char* why) {

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +170,55 @@ TEST_F(CsvLoad, TextsAroundSixteenBytesKeepTheirOwnBytes) {
                 << i << " " << j;
 }
 
+TEST_F(CsvLoad, PlottedNumbersAreThoseOfTheGeneralReading) {
+    // Short plain decimals are read on a way of their own; these shapes, and those it leaves
+    // to the general reading, must plot the very same float (the sign of a zero too). Each
+    // shape stands in every column and beside several others, so different bytes follow it.
+    const std::vector<std::string> shapes = {
+        // blanks, a sign, up to 8 digits and a dot: the short way
+        "0", "-0", "0.0", "-0.0", "-0.5", ".5", "-.5", "5.", "-5.", "7", "42", "23.9", "-10.1",
+        "  23.9", " -20.0", "   0.0", "1234567", "-1234567", "12345678", "16777217", "99999999",
+        "1.234567", "0.0000001", "123.4567", " 1",
+        // longer, or of other shapes: the general reading
+        "1.2345678", "123456789", "-12345.67", "+1", "1 ", "1e5", "-1e-3", "--1", "-+1", "1.2.3",
+        "", "-", ".", " ", "-.", "1-", "- 1", "x", "1x", "\t1", "0x10", "nan", "inf",
+        "1234567890123456", "12345678901234567", "0.00000000000001", "-1.00000000000001"};
+    const size_t n = shapes.size();
+    const size_t strides[] = {1, 3, 7, 11};
+    Open("QUL4500", true, "0");
+    std::string file = kHead;
+    std::vector<std::vector<std::string>> texts;
+    for (size_t stride : strides) {
+        for (size_t i = 0; i < n; ++i) {
+            std::vector<std::string> row;
+            for (size_t j = 0; j < 9; ++j) row.push_back(shapes[(i + stride * j) % n]);
+            const size_t k = texts.size();
+            char time[32];
+            snprintf(time, sizeof time, "2024-03-05 10:%02zu:%02zu", k / 60, k % 60);
+            file += time;
+            for (const std::string& t : row) file += "," + t;
+            file += "\r\n";
+            texts.push_back(row);
+        }
+    }
+    Load(Write("n.csv", file));
+    ASSERT_EQ(RecCount(1), static_cast<int64_t>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (int j = 1; j <= 9; ++j) {
+            const std::string& text = texts[i][static_cast<size_t>(j - 1)];
+            const int64_t record = static_cast<int64_t>(i) + 1;
+            ASSERT_EQ(Text(j, record), text);
+            const float got = SlotColumn(DataRec(1), j).Value(record);
+            const float want = PlotValueOf(text);
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << "'" << text << "' " << got;
+            else
+                EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+                    << "'" << text << "' " << got << " " << want;
+        }
+    }
+}
+
 TEST_F(CsvLoad, PlotsByModel) {
     struct Case {
         const char* model;
@@ -208,7 +259,16 @@ TEST_F(CsvLoad, BadRecordEndsTheParseWithTheRecordsBefore) {
         const char* third;
     } cases[] = {
         {"too few fields", "2024-03-05 10:00:10,7,8\r\n"},
+        {"too few fields before a short line of commas", "2024-03-05 10:00:10,7,8\r\n;,,,\r\n"},
         {"not a date", "2024-02-30 10:00:10,7,8,9\r\n"},
+        // The day of the records before, so only the time of day is read afresh.
+        {"hour 24", "2024-03-05 24:00:10,7,8,9\r\n"},
+        {"minute 60", "2024-03-05 10:60:10,7,8,9\r\n"},
+        {"second 60", "2024-03-05 10:00:60,7,8,9\r\n"},
+        {"a letter for a digit", "2024-03-05 10:0a:10,7,8,9\r\n"},
+        {"a dash for a colon", "2024-03-05 10-00:10,7,8,9\r\n"},
+        {"a digit for a colon", "2024-03-05 10:00210,7,8,9\r\n"},
+        {"no blank before the time", "2024-03-05T10:00:10,7,8,9\r\n"},
         {"past 32-bit seconds", "2094-03-05 10:00:10,7,8,9\r\n"},
         {"no value at all", "2024-03-05 10:00:10\r\n"},
     };
