@@ -5,6 +5,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "error.h"
 
@@ -76,15 +77,22 @@ void CommonDialog::ShowFile(bool save) {
         return;
     }
     // As the static open function shows it, with the choice told before the dialog closes.
-    QFileDialog dialog(owner_, DialogTitle, start, filter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+    auto* dialog = new QFileDialog(owner_, DialogTitle, start, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!selected.isEmpty()) dialog->selectNameFilter(selected);
     if (OnChosen)
-        QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog,
-                         [this](const QString& path) {
-                             if (!path.isEmpty()) OnChosen(path);
-                         });
-    Chosen(dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString());
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [this](const QString& path) {
+            if (!path.isEmpty()) OnChosen(path);
+        });
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    const QString path = chosen ? dialog->selectedFiles().value(0) : QString();
+    // Its end writes its settings to disk and stops its folder watcher, which would hold up
+    // the work the choice begins: with an owner to end with, it goes a moment later.
+    if (owner_)
+        QTimer::singleShot(1000, dialog, &QObject::deleteLater);
+    else
+        delete dialog;
+    Chosen(path);
 }
 
 void CommonDialog::ShowOpen() {
