@@ -223,9 +223,11 @@ class EnvelopeGraph : public QCPGraph {
             return false;
         if (!painter->transform().isIdentity()) return false;
         for (QCPLayerable* child : layer()->children()) {
-            // A layout on the layer only places the elements; it draws nothing itself.
+            // A layout on the layer only places the elements, and a plot without points
+            // draws nothing.
             if (!child->realVisibility() || qobject_cast<QCPLayout*>(child)) continue;
             auto* g = dynamic_cast<EnvelopeGraph*>(child);
+            if (g && g->data()->isEmpty() && (!g->series || g->series->n == 0)) continue;
             // A wider pen is stroked as a path, whole for every strip: it is drawn alone.
             if (!g || g->batch_ != batch_ || g->clipRect() != clipRect() ||
                 g->pen().widthF() > 1)
