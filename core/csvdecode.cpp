@@ -31,6 +31,9 @@ namespace tv {
 namespace {
 
 constexpr int64_t kRangeBytes = int64_t{64} << 10;  // one range of the file
+// What is read past a range for the end of its last line, at first: a data line ends within
+// it, and what is read past that line is read again with the next range.
+constexpr size_t kLineEndBytes = size_t{4} << 10;
 constexpr int64_t kCountRanges = 8;                  // ranges of one task of the count
 constexpr int kFieldChars = 19;
 constexpr size_t kQuickCopy = 16;  // value texts up to this long are copied as one block
@@ -55,6 +58,12 @@ class Arena {
         chunk_ = 0;
         used_ = 0;
         FreeLong();
+    }
+    // The chunks go; nothing may use them any more.
+    void FreeChunks() {
+        chunks_.clear();
+        chunk_ = 0;
+        used_ = 0;
     }
     // The blocks of long lines go; nothing may use them any more.
     void FreeLong() {
@@ -167,7 +176,7 @@ class RangeFile {
         // One byte before the range tells whether a line begins at its first byte.
         const int64_t from = at > 0 ? at - 1 : 0;
         const size_t want = static_cast<size_t>(std::min(at + kRangeBytes, size_) - from);
-        char* buf = out.Need(arena, want + (size_t{64} << 10), 0);
+        char* buf = out.Need(arena, want + 4 * kLineEndBytes, 0);
         size_t have = Read(from, buf, want);
         if (at > 0) {
             const void* nl = std::memchr(buf, '\n', have);
@@ -187,9 +196,10 @@ class RangeFile {
         const size_t most = last + kLongestLine + 1;
         while (buf[have - 1] != '\n' && from + static_cast<int64_t>(have) < size_ &&
                have - last <= kLongestLine) {
-            // Read in steps of at most a few pages past the line's end.
+            // Read in steps of at most a few pages past the line's end, growing with the
+            // line.
             const size_t more = std::min(
-                {std::max<size_t>(have - last, size_t{64} << 10), size_t{1} << 20, most - have});
+                {std::max<size_t>(have - last, kLineEndBytes), size_t{1} << 20, most - have});
             if (have + more > out.cap) buf = out.Need(arena, most, have);
             const size_t got = Read(from + static_cast<int64_t>(have), buf + have, more);
             if (got == 0) break;
@@ -621,16 +631,22 @@ struct Slot {
     std::atomic<bool> idle{true};
 };
 
-// The places and their memory, kept from load to load. A pass takes them for its run; a
-// pass begun meanwhile (from window events) makes its own.
+// The places and their memory, kept from the count to the parse that follows it. A pass
+// takes them for its run; a pass begun meanwhile (from window events, or a count begun
+// ahead on a worker) makes its own.
 struct Ring {
     Arena arena;
     std::vector<std::unique_ptr<Slot>> places;
 };
+std::mutex spareLock;
 std::unique_ptr<Ring> spareRing;
 
 std::unique_ptr<Ring> TakeRing(size_t n) {
-    std::unique_ptr<Ring> r = std::move(spareRing);
+    std::unique_ptr<Ring> r;
+    {
+        std::lock_guard<std::mutex> lock(spareLock);
+        r = std::move(spareRing);
+    }
     if (!r) r = std::make_unique<Ring>();
     r->arena.Reset();
     while (r->places.size() < n) r->places.push_back(std::make_unique<Slot>());
@@ -641,10 +657,14 @@ std::unique_ptr<Ring> TakeRing(size_t n) {
     return r;
 }
 
-void GiveBackRing(std::unique_ptr<Ring> r) {
+// keepMemory: the arena's chunks stay for the pass that follows; else they go back to the
+// system, so that a load's columns are all the memory it leaves.
+void GiveBackRing(std::unique_ptr<Ring> r, bool keepMemory) {
     // What one very long line made it hold goes back at once.
-    if (r->arena.Bytes() > (size_t{64} << 20)) return;
+    if (keepMemory && r->arena.Bytes() > (size_t{64} << 20)) return;
     r->arena.FreeLong();
+    if (!keepMemory) r->arena.FreeChunks();
+    std::lock_guard<std::mutex> lock(spareLock);
     spareRing = std::move(r);
 }
 
@@ -652,7 +672,8 @@ void GiveBackRing(std::unique_ptr<Ring> r) {
 // on the calling thread in that order until it returns false; yield between. done may hand
 // the slot to a task of its own, clearing idle, which the task sets again when it is through.
 template <class Work, class Done>
-void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>& yield) {
+void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>& yield,
+               bool keepMemory) {
     WorkerPool& pool = WorkerPool::Get();
     // Enough ranges on their way to keep every worker busy while this thread takes them up.
     const size_t ahead = static_cast<size_t>(pool.Size()) + 2;
@@ -704,7 +725,7 @@ void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>
         settle();
         throw;
     }
-    GiveBackRing(std::move(ring));
+    GiveBackRing(std::move(ring), keepMemory);
 }
 
 }  // namespace
@@ -801,7 +822,8 @@ CsvCount CountCsvFile(const QString& path) {
         for (size_t j = 0; j < 9; ++j) bytes[j] += slot.bytes[j];
         return !slot.longLine;
     };
-    RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, {});
+    // The parse that follows reads with the count's memory.
+    RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, {}, true);
     if (!failure.empty()) Fail(failure);
     // Scaled from the sampled records, with a margin for what the samples missed.
     for (size_t j = 0; j < 9 && sampled > 0; ++j)
@@ -940,7 +962,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         return true;
     };
     try {
-        RunRanges(file.Ranges(), work, done, yield);
+        RunRanges(file.Ranges(), work, done, yield, false);
     } catch (const std::exception& e) {
         // The columns could not grow: the parse ends there, with the records stored before.
         commit(true);

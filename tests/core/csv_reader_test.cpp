@@ -332,6 +332,33 @@ TEST_F(CsvLoad, LongLinesBetweenRecords) {
     EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 10, 0, 3));
 }
 
+TEST_F(CsvLoad, LinesOfSomeKilobytesAcrossTheReadRangesStayWhole) {
+    // Records whose last text is a few kilobytes long: the ends of such lines lie past the
+    // range their line begins in, found in steps of their own.
+    for (const size_t length : {3000u, 4100u, 9000u, 17000u, 70000u}) {
+        Open("QUL4200", false, "0");
+        std::string file = kHead;
+        const int records = static_cast<int>(400000 / length) + 3;  // several ranges
+        for (int i = 0; i < records; ++i) {
+            char time[32];
+            snprintf(time, sizeof time, "2024-03-05 10:%02d:%02d", i / 60 % 60, i % 60);
+            file += std::string(time) + "," + std::to_string(i) + ",5," +
+                    std::string(length + static_cast<size_t>(i % 7), char('a' + i % 26)) + "\r\n";
+        }
+        Load(Write("k.csv", file));
+        ASSERT_EQ(RecCount(1), records) << length;
+        for (int i = 0; i < records; ++i) {
+            ASSERT_EQ(Text(1, i + 1), std::to_string(i)) << length << " " << i;
+            ASSERT_EQ(Text(3, i + 1),
+                      std::string(length + static_cast<size_t>(i % 7), char('a' + i % 26)))
+                << length << " " << i;
+        }
+        ResetSharedState();
+        frmObject(1) = &window;
+        frmNo = 1;
+    }
+}
+
 TEST_F(CsvLoad, ALineTooLongToBeDataEndsTheLoadAsABadRecordDoes) {
     // Lines up to the limit are read whole; one longer is not read whole (the memory of a
     // load does not grow with it) and ends the load there, the records before it kept.
