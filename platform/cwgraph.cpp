@@ -352,8 +352,9 @@ struct CWGraphImpl {
     std::array<QCPItemText*, 3> texts{};
     std::array<std::shared_ptr<const Series>, 9> series;
     SortedX sortCache;
-    // The envelope levels of plots of a few hundred thousand points share one block: on
-    // virtual machines small pages are slow to touch, huge ones need a block of 2 MiB.
+    // The envelope levels of plots of a few hundred thousand points share one block, which
+    // takes huge pages once it is big enough for them: on virtual machines small pages are
+    // slow to touch.
     std::shared_ptr<BigVector<MinMax>> levelPool;
     size_t levelPoolUsed = 0;
     int64_t chartLength = 0;
@@ -599,7 +600,10 @@ std::shared_ptr<Series> CWGraphImpl::MakeSeries(const TimeColumn& x, const TextC
     constexpr size_t kHugeEntries = (size_t{2} << 20) / sizeof(MinMax);
     if (need > 0 && need < kHugeEntries / 2) {
         if (!levelPool || levelPoolUsed + need > levelPool->size()) {
-            levelPool = std::make_shared<BigVector<MinMax>>(std::max(need * 9, kHugeEntries));
+            // Room for the nine plots of a load, and no more: the levels over the runs a
+            // reader summed up are small, and a block of a huge page would take its memory
+            // whole for them.
+            levelPool = std::make_shared<BigVector<MinMax>>(need * 9);
             levelPoolUsed = 0;
         }
         s->keepLevels = levelPool;
@@ -729,6 +733,17 @@ void CWGraphImpl::SyncOverlay() {
         line->end->setCoords(x, 1);
         line->setPen(QPen(ToQColor(c.color_), 1));
     }
+    // The cursors have a picture of their own, redrawn alone as they move, only while one of
+    // them is shown: else their layer is drawn with the graph, and the memory of a picture
+    // the size of the graph is not taken for nothing.
+    bool shown = false;
+    for (size_t i = 0; i < 3; ++i) shown = shown || cursors[i].visible_;
+    for (const CWAnnotation& a : annotations) shown = shown || a.visible_;
+    const QCPLayer::LayerMode mode = shown ? QCPLayer::lmBuffered : QCPLayer::lmLogical;
+    if (overlay->mode() != mode) {
+        overlay->setMode(mode);
+        fullDirty = true;
+    }
     const QRect area = plot->axisRect()->rect();
     for (size_t i = 0; i < annotations.size(); ++i) {
         const CWAnnotation& a = annotations[i];
@@ -791,7 +806,7 @@ void CWGraphImpl::Init() {
     }
     plot->addLayer("cursors", plot->layer("overlay"), QCustomPlot::limAbove);
     overlay = plot->layer("cursors");
-    overlay->setMode(QCPLayer::lmBuffered);
+    overlay->setMode(QCPLayer::lmLogical);  // buffered while a cursor is shown
     for (size_t i = 0; i < 5; ++i) {
         cursors[i].g_ = this;
         cursors[i].index_ = static_cast<int>(i + 1);
