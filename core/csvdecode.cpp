@@ -763,7 +763,7 @@ DateTime CsvStartTime(std::string_view firstRecordLine) {
     return DateSerial(year, month, day) * kSecondsPerDay + secs;
 }
 
-CsvCount CountCsvFile(const QString& path) {
+CsvCount CountCsvFile(const QString& path, const std::function<void()>& yield) {
     RangeFile file(path);
     CsvCount count;
     auto work = [&file](Slot& slot, int64_t i, Arena& arena) {
@@ -823,7 +823,7 @@ CsvCount CountCsvFile(const QString& path) {
         return !slot.longLine;
     };
     // The parse that follows reads with the count's memory.
-    RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, {}, true);
+    RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, yield, true);
     if (!failure.empty()) Fail(failure);
     // Scaled from the sampled records, with a margin for what the samples missed.
     for (size_t j = 0; j < 9 && sampled > 0; ++j)

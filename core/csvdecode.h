@@ -45,7 +45,8 @@ inline constexpr size_t kFirstRecordBytes = 256;
 
 // Counts the record lines of a file, up to a line longer than kLongestCsvLine. Fails when the
 // file cannot be opened (or is no regular file) or read. It may be called from a worker.
-CsvCount CountCsvFile(const QString& path);
+// yield is called on the calling thread between ranges; what it throws ends the count.
+CsvCount CountCsvFile(const QString& path, const std::function<void()>& yield = {});
 
 struct CsvParseOut {
     TimeColumn time;                 // shares the set's storage

@@ -80,11 +80,18 @@ struct PendingCount {
     CsvCount count;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
+    std::atomic<bool> stop{false};  // a count begun ahead that no load will take up
+};
+
+struct CountStopped : std::exception {
+    const char* what() const noexcept override { return "Count stopped"; }
 };
 
 void RunCount(PendingCount& c) {
     try {
-        c.count = CountCsvFile(c.path);
+        c.count = CountCsvFile(c.path, [&c] {
+            if (c.stop.load(std::memory_order_relaxed)) throw CountStopped();
+        });
     } catch (...) {
         c.failure = std::current_exception();
     }
@@ -100,6 +107,12 @@ void WaitForCount(const PendingCount& c) {
 // The count begun by the read-ahead, until a load takes it up or the read-ahead ends.
 std::shared_ptr<PendingCount> aheadCount;
 
+// A count begun ahead and not taken up stops; its task holds all it uses.
+void DropAheadCount() {
+    if (aheadCount) aheadCount->stop.store(true);
+    aheadCount.reset();
+}
+
 void CountRecords(int k, const QString& path) {
     RecCount(k) = 0;
     // The count is led from a worker, so that it goes on at full speed while this thread draws
@@ -107,7 +120,10 @@ void CountRecords(int k, const QString& path) {
     // on this very file is taken up, when the file has not changed since it began.
     std::shared_ptr<PendingCount> pending = std::move(aheadCount);
     aheadCount.reset();
-    if (pending && pending->path != path) pending.reset();
+    if (pending && pending->path != path) {
+        pending->stop.store(true);
+        pending.reset();
+    }
     if (!pending) {
         pending = std::make_shared<PendingCount>();
         pending->path = path;
@@ -200,7 +216,7 @@ void DrawPlots(int k, CWGraph& graph) {
 }  // namespace
 
 CsvReadAhead::CsvReadAhead(const QString& path) {
-    aheadCount.reset();
+    DropAheadCount();
     auto pending = std::make_shared<PendingCount>();
     pending->path = path;
     pending->stamp = StampOf(path);
@@ -210,8 +226,7 @@ CsvReadAhead::CsvReadAhead(const QString& path) {
 }
 
 CsvReadAhead::~CsvReadAhead() {
-    // A count not taken up ends on its own: it holds all it uses.
-    aheadCount.reset();
+    DropAheadCount();
 }
 
 void FuncCountCsvRecords(const QString& path) {
