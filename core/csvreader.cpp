@@ -21,7 +21,6 @@
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "error.h"
-#include "fileaccess.h"
 #include "modDefine.h"
 #include "modeltable.h"
 #include "windowsystem.h"

@@ -9,7 +9,7 @@ class CWGraph;
 // The count of a CSV data file begun on the workers as soon as its name is known, while the
 // window is made ready for it. A load of the same file, unchanged since the count began,
 // takes the count up instead of counting again; any other load counts as before. A count
-// not taken up is dropped when the read-ahead ends.
+// not taken up stops when the read-ahead ends.
 class CsvReadAhead {
   public:
     explicit CsvReadAhead(const QString& path);
