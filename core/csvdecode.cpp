@@ -725,7 +725,9 @@ void RunRanges(int64_t ranges, Work work, Done done, const std::function<void()>
         settle();
         throw;
     }
-    GiveBackRing(std::move(ring), keepMemory);
+    // A pass over a few ranges keeps them too: it used little of them, and making them anew
+    // for every small file would cost more than reading it.
+    GiveBackRing(std::move(ring), keepMemory || ranges <= static_cast<int64_t>(places));
 }
 
 }  // namespace
