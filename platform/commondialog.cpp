@@ -85,6 +85,7 @@ void CommonDialog::ShowFile(bool save) {
             if (!path.isEmpty()) OnChosen(path);
         });
     const bool chosen = dialog->exec() == QDialog::Accepted;
+    QObject::disconnect(dialog, &QFileDialog::fileSelected, nullptr, nullptr);  // told once
     const QString path = chosen ? dialog->selectedFiles().value(0) : QString();
     // Its end writes its settings to disk and stops its folder watcher, which would hold up
     // the work the choice begins: with an owner to end with, it goes a moment later.
