@@ -658,12 +658,11 @@ std::unique_ptr<Ring> TakeRing(size_t n) {
 }
 
 // keepMemory: the arena's chunks stay for the pass that follows; else they go back to the
-// system, so that a load's columns are all the memory it leaves.
+// system, so that a load's columns are all the memory it leaves. What one very long line
+// made them hold goes back at once in any case.
 void GiveBackRing(std::unique_ptr<Ring> r, bool keepMemory) {
-    // What one very long line made it hold goes back at once.
-    if (keepMemory && r->arena.Bytes() > (size_t{64} << 20)) return;
     r->arena.FreeLong();
-    if (!keepMemory) r->arena.FreeChunks();
+    if (!keepMemory || r->arena.Bytes() > (size_t{64} << 20)) r->arena.FreeChunks();
     std::lock_guard<std::mutex> lock(spareLock);
     spareRing = std::move(r);
 }

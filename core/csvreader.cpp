@@ -112,30 +112,30 @@ void DropAheadCount() {
     aheadCount.reset();
 }
 
+// A count of the file begun on the workers; stamp: the file as it was when it began, known
+// for a count begun ahead.
+std::shared_ptr<PendingCount> StartCount(const QString& path, FileStamp stamp = {}) {
+    auto pending = std::make_shared<PendingCount>();
+    pending->path = path;
+    pending->stamp = stamp;
+    WorkerPool::Get().Submit([pending] { RunCount(*pending); });
+    return pending;
+}
+
 void CountRecords(int k, const QString& path) {
     RecCount(k) = 0;
     // The count is led from a worker, so that it goes on at full speed while this thread draws
     // the repaint the open owes; this thread then helps with it. A count the read-ahead began
     // on this very file is taken up, when the file has not changed since it began.
-    std::shared_ptr<PendingCount> pending = std::move(aheadCount);
-    aheadCount.reset();
-    if (pending && pending->path != path) {
-        pending->stop.store(true);
-        pending.reset();
-    }
-    if (!pending) {
-        pending = std::make_shared<PendingCount>();
-        pending->path = path;
-        WorkerPool::Get().Submit([pending] { RunCount(*pending); });
-    }
+    std::shared_ptr<PendingCount> pending;
+    if (aheadCount && aheadCount->path == path) pending = std::move(aheadCount);
+    DropAheadCount();
+    if (!pending) pending = StartCount(path);
     PayRepaint();
     WaitForCount(*pending);
     if (pending->stamp.known && !(StampOf(path) == pending->stamp)) {
-        auto fresh = std::make_shared<PendingCount>();
-        fresh->path = path;
-        WorkerPool::Get().Submit([fresh] { RunCount(*fresh); });
-        WaitForCount(*fresh);
-        pending = fresh;
+        pending = StartCount(path);
+        WaitForCount(*pending);
     }
     if (pending->failure) std::rethrow_exception(pending->failure);
     const CsvCount& count = pending->count;
@@ -216,12 +216,8 @@ void DrawPlots(int k, CWGraph& graph) {
 
 CsvReadAhead::CsvReadAhead(const QString& path) {
     DropAheadCount();
-    auto pending = std::make_shared<PendingCount>();
-    pending->path = path;
-    pending->stamp = StampOf(path);
-    if (!pending->stamp.known) return;
-    aheadCount = pending;
-    WorkerPool::Get().Submit([pending] { RunCount(*pending); });
+    const FileStamp stamp = StampOf(path);
+    if (stamp.known) aheadCount = StartCount(path, stamp);
 }
 
 CsvReadAhead::~CsvReadAhead() {

@@ -7,10 +7,7 @@
 #include <QRubberBand>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "envelope.h"
@@ -237,28 +234,9 @@ class EnvelopeGraph : public QCPGraph {
         return out.size() > 1;
     }
 
-    // Runs fn(0..n-1) on the workers and this thread, before the tasks waiting: a paint holds
-    // up the window, a load's tasks do not wait on it.
-    static void RunNow(int n, const std::function<void(int)>& fn) {
-        WorkerPool& pool = WorkerPool::Get();
-        std::atomic<int> left{n};
-        for (int i = 1; i < n; ++i)
-            pool.SubmitFirst([&fn, &left, i] {
-                fn(i);
-                left.fetch_sub(1, std::memory_order_acq_rel);
-            });
-        if (n > 0) {
-            fn(0);
-            left.fetch_sub(1, std::memory_order_acq_rel);
-        }
-        while (left.load(std::memory_order_acquire) > 0)
-            if (!pool.RunOne()) pool.WaitForAny(std::chrono::milliseconds(1));
-    }
-
     void DrawTogether(QCPPainter* painter, const std::vector<EnvelopeGraph*>& graphs) {
         // Their points first, each plot's on a thread of its own: each holds only its own.
-        RunNow(static_cast<int>(graphs.size()),
-               [&graphs](int i) { graphs[static_cast<size_t>(i)]->Refresh(); });
+        WorkerPool::Get().ForAll(graphs.size(), [&graphs](size_t i) { graphs[i]->Refresh(); });
         // The area the layer clips each plot to, as it draws them one by one.
         const QRect area = clipRect().translated(0, -1);
         if (area.isEmpty()) return;
@@ -274,7 +252,8 @@ class EnvelopeGraph : public QCPGraph {
         }
         const int strips = std::clamp(pixels.width() / 64, 1, WorkerPool::Get().Size());
         uchar* const bits = picture.bits();
-        auto strip = [&](int i) {
+        auto strip = [&](size_t s) {
+            const int i = static_cast<int>(s);
             const int x0 = pixels.width() * i / strips;
             const int x1 = pixels.width() * (i + 1) / strips;
             // The strip's own picture over the shared pixels: no two threads write one.
@@ -297,7 +276,7 @@ class EnvelopeGraph : public QCPGraph {
                 p.restore();
             }
         };
-        RunNow(strips, strip);
+        WorkerPool::Get().ForAll(static_cast<size_t>(strips), strip);
         picture.setDevicePixelRatio(ratio);
         painter->save();
         painter->setClipping(false);

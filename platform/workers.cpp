@@ -72,13 +72,17 @@ void WorkerPool::WaitForAny(std::chrono::milliseconds most) {
 }
 
 void WorkerPool::ForAll(size_t n, const std::function<void(size_t)>& fn) {
+    if (n == 0) return;
     std::atomic<size_t> left{n};
-    for (size_t i = 0; i < n; ++i)
-        Submit([&fn, &left, i] {
+    // Before the tasks waiting: the caller waits for these, the others wait for nobody.
+    for (size_t i = 1; i < n; ++i)
+        SubmitFirst([&fn, &left, i] {
             fn(i);
-            left.fetch_sub(1);
+            left.fetch_sub(1, std::memory_order_acq_rel);
         });
-    while (left.load() > 0)
+    fn(0);
+    left.fetch_sub(1, std::memory_order_acq_rel);
+    while (left.load(std::memory_order_acquire) > 0)
         if (!RunOne()) WaitForAny(std::chrono::milliseconds(1));
 }
 

@@ -29,7 +29,8 @@ class WorkerPool {
     bool RunOne();
     // Waits until a task ends or the time passes.
     void WaitForAny(std::chrono::milliseconds most);
-    // Runs fn(0..n-1) and returns when all have run, taking part itself.
+    // Runs fn(0..n-1) and returns when all have run, taking part itself; its tasks go before
+    // the tasks waiting.
     void ForAll(size_t n, const std::function<void(size_t)>& fn);
 
   private:
