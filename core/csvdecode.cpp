@@ -42,9 +42,8 @@ constexpr size_t kLongestLine = kLongestCsvLine;
 // The lines of a range hold more bytes than this only when the last of them is long.
 constexpr size_t kPartBytes = size_t{1} << 20;
 
-// Memory for the ranges on their way through the workers: huge pages in a few chunks, kept
-// from load to load and handed out anew at each. On virtual machines every small page costs
-// a trap when first touched, which would outweigh the parse of a small file.
+// Memory for the ranges on their way through the workers: a few chunks, kept from load to
+// load and handed out anew at each, so that only the first load pays for their pages.
 // What only a long line needs comes from blocks that each hold the longest line, taken while
 // a range needs one and given back after: the chunks never free, so a long line grown in
 // them would stay, and cost every step it grew by. Few blocks are ever in use at once, and

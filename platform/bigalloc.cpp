@@ -21,7 +21,7 @@
 namespace tv {
 namespace {
 constexpr size_t kBig = size_t{1} << 20;
-constexpr size_t kHuge = size_t{2} << 20;
+constexpr size_t kPiece = size_t{2} << 20;
 constexpr size_t kPage = 4096;
 size_t RoundUp(size_t v, size_t to) {
     return (v + to - 1) / to * to;
@@ -60,18 +60,18 @@ void Submit(Piece piece) {
     });
 }
 
-// Fills in the pages on the workers, one huge page per task, and returns at once: the blocks
-// that a load makes one after the other are then filled on every core together, while the
-// caller goes on. A page written before its task comes is simply filled in by that write.
-// One thread per huge page: threads that met on one would each clear it.
+// Fills in the pages on the workers, a piece of kPiece bytes per task, and returns at once:
+// the blocks that a load makes one after the other are then filled on every core together,
+// while the caller goes on. A page written before its task comes is simply filled in by that
+// write.
 void Populate(void* p, size_t size) {
     auto f = std::make_shared<Filling>();
     {
         std::lock_guard<std::mutex> lock(Filled().lock);
         Filled().blocks[p] = f;
     }
-    for (size_t at = 0; at < size; at += kHuge) {
-        Piece piece{f, static_cast<char*>(p) + at, std::min(kHuge, size - at)};
+    for (size_t at = 0; at < size; at += kPiece) {
+        Piece piece{f, static_cast<char*>(p) + at, std::min(kPiece, size - at)};
         if (grouping)
             grouped.push_back(std::move(piece));
         else
@@ -110,22 +110,13 @@ bool BigAllocatesZeroed(size_t bytes) {
 void* BigAllocate(size_t bytes, bool populate) {
 #if defined(__linux__)
     if (bytes >= kBig) {
-        // Huge pages, huge-page aligned: on virtual machines every small page costs a trap
-        // when first touched, which for big columns outweighs the parse itself. The tail
-        // stays on small pages, so that no memory is given for nothing: a load makes some
-        // thirty blocks, and whole huge pages for their tails would cost up to a huge page
-        // each, more than a tenth of what a file of a million records needs.
+        // Mapped on its own, so that it comes zeroed and goes back to the system when freed.
+        // Ordinary pages, filled in on the workers: on virtual machines that hand freed memory
+        // back to the host, huge pages are always the host's fresh ones and cost two to three
+        // times as much to fill as small pages do.
         const size_t size = RoundUp(bytes, kPage);
-        void* raw =
-            mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) throw std::bad_alloc();
-        const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t start = RoundUp(base, kHuge);
-        if (start > base) munmap(raw, start - base);
-        const uintptr_t end = base + size + kHuge;
-        if (end > start + size) munmap(reinterpret_cast<void*>(start + size), end - start - size);
-        void* p = reinterpret_cast<void*>(start);
-        madvise(p, size, MADV_HUGEPAGE);
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
         if (populate) Populate(p, size);
         return p;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Storage for the big columns. Fresh memory is expensive to touch page by page, so large
-// blocks are mapped on their own and asked for huge pages where the system offers them;
-// small ones come from the ordinary heap. Elements are left uninitialised until written: a
+// blocks are mapped on their own and their pages filled in on every core at once; small
+// ones come from the ordinary heap. Elements are left uninitialised until written: a
 // column is written once, by its reader.
 #include <cstddef>
 #include <new>

@@ -331,9 +331,8 @@ struct CWGraphImpl {
     std::array<QCPItemText*, 3> texts{};
     std::array<std::shared_ptr<const Series>, 9> series;
     SortedX sortCache;
-    // The envelope levels of plots of a few hundred thousand points share one block, which
-    // takes huge pages once it is big enough for them: on virtual machines small pages are
-    // slow to touch.
+    // The envelope levels of plots of a few hundred thousand points share one block, whose
+    // pages are filled in on every core at once when it is big.
     std::shared_ptr<BigVector<MinMax>> levelPool;
     size_t levelPoolUsed = 0;
     int64_t chartLength = 0;
