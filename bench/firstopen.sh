@@ -9,6 +9,9 @@
 #   pressed with xdotool; timed by the viewer's own trace (TARVELLO_TRACE_OPEN) from that
 #   Enter to the end of the first paint of the graph with the data. "repaint" is when the
 #   first paint in the viewer's window after Enter ended.
+# Beside them the floor: what a fresh process pays to touch as much fresh memory as the open
+# took (bench/freshmem, on every core, as the load fills its columns), once a round; the open
+# less that floor, against wc -l, is what the code itself costs.
 # Like for like, in-process against in-process: ours is timed inside the viewer (its start-up
 # and exit left out); cat and wc -l are timed as their best whole process (hyperfine -N) less
 # their best on an empty file, which leaves out their start-up and exit the same way.
@@ -168,13 +171,14 @@ echo "timed in-process against in-process: ours inside a fresh viewer to the end
 echo "graph with the data (scripted: from the dialog's answer; real: from Enter in the file dialog); cat and"
 echo "wc -l as their best whole process (hyperfine -N) less their best on an empty file. peak: the viewer's"
 echo "peak resident memory during the open, less before it. repaint: from Enter to the end of the first"
-echo "paint in the viewer's window, median."
-printf '%-30s %7s %7s %7s %9s %9s %7s %8s %8s %9s  %s\n' file MB cat_ms wc_ms open_best open_med \
-    open/wc open/cat peak_MB peak/file load
+echo "paint in the viewer's window, median. floor: a fresh process touching as much fresh memory as the"
+echo "scripted open took, on every core (bench/freshmem), best; -floor/wc: the open less the floor, against wc -l."
+printf '%-30s %7s %7s %7s %9s %9s %7s %8s %8s %9s %8s %10s  %s\n' file MB cat_ms wc_ms open_best \
+    open_med open/wc open/cat peak_MB peak/file floor_ms -floor/wc load
 real_rows=()
 for f in "${files[@]}"; do
     cat "$f" >/dev/null  # every side reads the file from the page cache
-    cats=() cats0=() wcs=() wcs0=() opens=() reals=() repaints=() line="" rline=""
+    cats=() cats0=() wcs=() wcs0=() opens=() reals=() repaints=() floors=() line="" rline=""
     for _ in $(seq "$RUNS"); do
         read -r a b <<<"$(bench_pair cat "$f")"
         cats+=("$a") cats0+=("$b")
@@ -184,6 +188,9 @@ for f in "${files[@]}"; do
         [ -n "$(field open_ms "$out")" ] || { echo "firstopen failed on $f" >&2; exit 1; }
         opens+=("$(field open_ms "$out")")
         line=$out
+        sleep 2.5  # freed memory goes back to the host after about two seconds: the floor's is fresh
+        floor=$("${BENCH_PIN[@]}" "$BIN/freshmem" "$(printf '%.0f' "$(field peak_mb "$out")")" | tail -1)
+        floors+=("$(field fresh_ms "$floor")")
         if [ "$real" != 0 ]; then
             real_open "$f"
             [ -n "$(field graph_ms "$real_out")" ] || { echo "real-window open failed on $f" >&2; exit 1; }
@@ -195,28 +202,29 @@ for f in "${files[@]}"; do
     cat_best=$(bench_inprocess "${cats[*]}" "${cats0[*]}")
     wc_best=$(bench_inprocess "${wcs[*]}" "${wcs0[*]}")
     read -r open_best open_med <<<"$(bench_stats "${opens[*]}")"
+    read -r floor_best _ <<<"$(bench_stats "${floors[*]}")"
     mb=$(field file_mb "$line")
     awk -v n="$(basename "$f")" -v mb="$mb" -v c="$cat_best" -v w="$wc_best" \
         -v ob="$open_best" -v om="$open_med" -v pk="$(field peak_mb "$line")" \
-        -v ld="$(bench_load)" 'BEGIN {
-        printf "%-30s %7.1f %7.1f %7.1f %9.1f %9.1f %7.2f %8.2f %8.1f %9.2f  %s\n",
-            n, mb, c, w, ob, om, ob / w, ob / c, pk, pk / mb, ld }'
+        -v fl="$floor_best" -v ld="$(bench_load)" 'BEGIN {
+        printf "%-30s %7.1f %7.1f %7.1f %9.1f %9.1f %7.2f %8.2f %8.1f %9.2f %8.1f %10.2f  %s\n",
+            n, mb, c, w, ob, om, ob / w, ob / c, pk, pk / mb, fl, (ob - fl) / w, ld }'
     if [ "$real" != 0 ]; then
         read -r real_best real_med <<<"$(bench_stats "${reals[*]}")"
         read -r _ repaint_med <<<"$(bench_stats "${repaints[*]}")"
         real_rows+=("$(awk -v n="$(basename "$f")" -v mb="$mb" -v w="$wc_best" -v ob="$real_best" \
             -v om="$real_med" -v rp="$repaint_med" \
             -v pk="$(field peak_mb "$rline")" -v st="$(field start_mb "$rline")" \
-            -v ld="$(bench_load)" 'BEGIN {
-            printf "%-30s %7.1f %7.1f %9.1f %9.1f %7.2f %10.1f %8.1f %9.2f  %s\n",
-                n, mb, w, ob, om, ob / w, rp, pk - st, (pk - st) / mb, ld }')")
+            -v fl="$floor_best" -v ld="$(bench_load)" 'BEGIN {
+            printf "%-30s %7.1f %7.1f %9.1f %9.1f %7.2f %10.1f %8.1f %9.2f %8.1f %10.2f  %s\n",
+                n, mb, w, ob, om, ob / w, rp, pk - st, (pk - st) / mb, fl, (ob - fl) / w, ld }')")
     fi
 done
 echo "targets on 8 cores: open/wc <= 5 for 5,000,000 rows, <= 8 for 1,000,000; peak/file <= 2"
 if [ "$real" != 0 ]; then
     echo "real window (the same rounds; wc_ms as above):"
-    printf '%-30s %7s %7s %9s %9s %7s %10s %8s %9s  %s\n' file MB wc_ms open_best open_med \
-        open/wc repaint_ms peak_MB peak/file load
+    printf '%-30s %7s %7s %9s %9s %7s %10s %8s %9s %8s %10s  %s\n' file MB wc_ms open_best \
+        open_med open/wc repaint_ms peak_MB peak/file floor_ms -floor/wc load
     printf '%s\n' "${real_rows[@]}"
     echo "targets on 8 cores: open/wc <= 6 for 5,000,000 rows, <= 10 for 1,000,000; peak/file <= 2"
 fi

@@ -1,10 +1,16 @@
 // Table window of a large set: opening it (heads, rows, the columns handed to the grid) and
 // scrolling through it, against reading every text of the set once.
+#include <sys/mman.h>
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableView>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "fpspread.h"
 #include "frmDataDigital_1.h"
@@ -15,6 +21,30 @@ using Clock = std::chrono::steady_clock;
 
 static double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+static double ResidentMb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// What one thread pays to write as much memory as never used before: the floor under a window
+// that takes that much on the thread of the window system.
+static double FreshTouchMs(double mb) {
+    const size_t bytes = static_cast<size_t>(mb * 1048576.0);
+    if (bytes == 0) return 0;
+    // Memory freed a moment ago is handed back to the host after about two seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    auto t0 = Clock::now();
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return 0;
+    std::memset(p, 1, bytes);
+    auto t1 = Clock::now();
+    munmap(p, bytes);
+    return Ms(t0, t1);
 }
 
 int main(int argc, char** argv) {
@@ -51,10 +81,12 @@ int main(int argc, char** argv) {
     frmDataDigital_1 table(1, nullptr);
     table.resize(1200, 800);
     table.show();
+    const double before = ResidentMb();
     auto t0 = Clock::now();
     table.Load();
     app.processEvents();
     auto t1 = Clock::now();
+    const double took = ResidentMb() - before;
     auto* view = table.fpSpread1->View();
     const int steps = 50;
     for (int i = 1; i <= steps; ++i) {
@@ -69,6 +101,12 @@ int main(int argc, char** argv) {
                 Ms(t0, t1) / Ms(r0, r1));
     std::printf("  one scroll step with repaint:     %8.2f ms  (%d steps)\n", Ms(t1, t2) / steps,
                 steps);
+    const double fresh = FreshTouchMs(took);
+    std::printf(
+        "  memory the open took: %.1f MB; one thread touching as much fresh memory: %.1f ms\n",
+        took, fresh);
+    std::printf("  open less that floor:             %8.1f ms  (%.2f x reference)\n",
+                Ms(t0, t1) - fresh, (Ms(t0, t1) - fresh) / Ms(r0, r1));
     std::printf("  rows shown by the grid: %lld of %d px, last time cell: %s\n",
                 static_cast<long long>(table.fpSpread1->MaxRows()), view->rowHeight(0),
                 table.fpSpread1->GetText(1, n).toUtf8().constData());
