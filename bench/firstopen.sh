@@ -10,8 +10,9 @@
 #   Enter to the end of the first paint of the graph with the data. "repaint" is when the
 #   first paint in the viewer's window after Enter ended.
 # Beside them the floor: what a fresh process pays to touch as much fresh memory as the open
-# took (bench/freshmem, on every core, as the load fills its columns), once a round; the open
-# less that floor, against wc -l, is what the code itself costs.
+# took (bench/freshmem: filled in on every core, as the load fills its columns, then written
+# once, as the load writes them), once a round; the open less that floor, against wc -l, is
+# what the code itself costs.
 # Like for like, in-process against in-process: ours is timed inside the viewer (its start-up
 # and exit left out); cat and wc -l are timed as their best whole process (hyperfine -N) less
 # their best on an empty file, which leaves out their start-up and exit the same way.
@@ -171,8 +172,9 @@ echo "timed in-process against in-process: ours inside a fresh viewer to the end
 echo "graph with the data (scripted: from the dialog's answer; real: from Enter in the file dialog); cat and"
 echo "wc -l as their best whole process (hyperfine -N) less their best on an empty file. peak: the viewer's"
 echo "peak resident memory during the open, less before it. repaint: from Enter to the end of the first"
-echo "paint in the viewer's window, median. floor: a fresh process touching as much fresh memory as the"
-echo "scripted open took, on every core (bench/freshmem), best; -floor/wc: the open less the floor, against wc -l."
+echo "paint in the viewer's window, median. floor: a fresh process filling in, then writing once, as much"
+echo "fresh memory as the scripted open took, on every core (bench/freshmem), best; -floor/wc: the open less"
+echo "the floor, against wc -l."
 printf '%-30s %7s %7s %7s %9s %9s %7s %8s %8s %9s %8s %10s  %s\n' file MB cat_ms wc_ms open_best \
     open_med open/wc open/cat peak_MB peak/file floor_ms -floor/wc load
 real_rows=()

@@ -1,7 +1,10 @@
 // What a fresh process pays to touch memory it has not used before: the floor under a load that
-// fills that much. Maps the megabytes given as the columns' storage is mapped and has every page
-// filled in on the worker pool, as a load does, and prints the wall time.
-// Usage: freshmem <MB> [--small]   (--small: ordinary 4 KiB pages instead of huge pages)
+// fills that much. Maps the megabytes given as the columns' storage is mapped, has every page
+// filled in on the worker pool as a load does, then has every page written once, as the load
+// writes its columns, and prints the wall time of both. On some virtual machines the first
+// write to a page costs several microseconds even after the system has filled it in (the
+// host maps it only then), so filling in alone would understate the floor.
+// Usage: freshmem <MB>
 #include <sys/mman.h>
 
 #include <chrono>
@@ -19,34 +22,38 @@
 using namespace tv;
 using Clock = std::chrono::steady_clock;
 
+namespace {
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: freshmem <MB> [--small]\n");
+        std::fprintf(stderr, "usage: freshmem <MB>\n");
         return 2;
     }
     const size_t mb = std::strtoull(argv[1], nullptr, 10);
-    const bool small = argc > 2 && std::strcmp(argv[2], "--small") == 0;
-    const size_t bytes = mb << 20, piece = size_t{2} << 20;
+    const size_t bytes = mb << 20, piece = size_t{2} << 20, page = 4096;
+    const size_t pieces = (bytes + piece - 1) / piece;
     WorkerPool& pool =
         WorkerPool::Get();  // its threads started before the clock, as a viewer's are
     auto t0 = Clock::now();
-    char* p;
-    if (small) {
-        p = static_cast<char*>(
-            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        if (p == MAP_FAILED) return 1;
-        madvise(p, bytes, MADV_NOHUGEPAGE);
-    } else {
-        p = static_cast<char*>(BigAllocate(bytes, false));
-    }
-    pool.ForAll((bytes + piece - 1) / piece, [&](size_t i) {
+    char* p = static_cast<char*>(BigAllocate(bytes, false));
+    pool.ForAll(pieces, [&](size_t i) {
         const size_t at = i * piece;
         const size_t n = bytes - at < piece ? bytes - at : piece;
         if (madvise(p + at, n, MADV_POPULATE_WRITE) != 0) std::memset(p + at, 0, n);
     });
     auto t1 = Clock::now();
-    std::printf("fresh_ms=%.1f mb=%zu threads=%d pages=%s\n",
-                std::chrono::duration<double, std::milli>(t1 - t0).count(), mb, pool.Size(),
-                small ? "small" : "huge");
+    pool.ForAll(pieces, [&](size_t i) {
+        const size_t at = i * piece;
+        const size_t end = bytes - at < piece ? bytes : at + piece;
+        for (size_t b = at; b < end; b += page) p[b] = 1;
+    });
+    auto t2 = Clock::now();
+    std::printf("fresh_ms=%.1f fill_ms=%.1f first_write_ms=%.1f mb=%zu threads=%d\n", Ms(t0, t2),
+                Ms(t0, t1), Ms(t1, t2), mb, pool.Size());
+    BigFree(p, bytes);
     return 0;
 }
