@@ -88,8 +88,8 @@ bool GiveBackWhenUnread(int k, GraphWindowFace& w, const HeldRecords& held) {
     return true;
 }
 
-// The time-axis check marks follow the set's mode code whatever the switch did: a menu item
-// that the user's click checked stays unchecked when the switch did not happen.
+// The time-axis check marks follow the set's mode code whatever the switch did: a click checks
+// or unchecks its item by itself, also when the switch does not happen.
 class ModeChecks {
   public:
     explicit ModeChecks(GraphWindowFace* w) : w_(w) {}
