@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "MDIForm1.h"
+#include "binaryview.h"
 #include "captions.h"
 #include "cmd_timeaxis.h"
 #include "codepage.h"
@@ -124,6 +125,42 @@ void Restore(MainForm& main, int k, GraphWindowFace& w, const SetFile& s) {
     }
 }
 
+// The enabled state of the main window's switches that an open or a window of a set turns on
+// or off, kept so that a set that stays without a file leaves them as they were.
+class Switches {
+  public:
+    explicit Switches(MainForm& main) : main_(main) {
+        for (const char* m : kMenus) menus_.push_back(main.Menu(m).Enabled());
+        for (int b = 1; b <= 15; ++b) buttons_.push_back(main.ToolButton(b).Enabled());
+    }
+    void Restore() const {
+        size_t i = 0;
+        for (const char* m : kMenus) main_.Menu(m).SetEnabled(menus_[i++]);
+        for (int b = 1; b <= 15; ++b) main_.ToolButton(b).SetEnabled(buttons_[b - 1]);
+    }
+
+  private:
+    static constexpr const char* kMenus[] = {
+        "MF_Open",    "MF_FileInfo", "MF_Excel", "MF_Preview", "MF_SnippingTool", "MF_Print",
+        "M_TimeAxis", "M_View",      "M_YGrid",  "M_XGrid",    "M_Window",        "M_DisplaySet"};
+    MainForm& main_;
+    std::vector<bool> menus_, buttons_;
+};
+
+// The set goes back to what it was before an open that showed nothing: its previous file under
+// that file's name, or, when it had none, the main window's switches as they were; a set
+// left without a file by a text file that stores no record is no longer in use either.
+void GiveBackSet(MainForm& main, int k, GraphWindowFace& w, const SetFile& before, bool wasUsed,
+                 int16_t current, const Switches& switches, bool unload) {
+    Restore(main, k, w, before);
+    if (!before.path.isEmpty()) return;
+    if (unload && !wasUsed) {
+        w.Unload();
+        frmNo = current;
+    }
+    switches.Restore();
+}
+
 void ShowItems(GraphWindowFace& w, int count) {
     for (int i = 1; i <= count; ++i) {
         w.Label(i)->setVisible(true);
@@ -174,19 +211,23 @@ void Prepare(int k, GraphWindowFace& w, const QString& path) {
     });
 }
 
-enum class Outcome { Read, NotRead, OldFormat };
+// NoRecord: a text file that stores no record (none to read, or none that parses).
+enum class Outcome { Read, NotRead, OldFormat, NoRecord };
 
 Outcome OpenCsv(MainForm& main, int k, GraphWindowFace& w) {
     QString line1, line2;
-    {
+    try {
         HeaderLines lines(FilePath(k));
         line1 = lines.Next();
-        if (!line1.startsWith(';')) {
-            PayRepaint();
-            MsgBox(Lang.MDIFormText(14), "Error", MsgIcon::None, main.Window());
-            return Outcome::NotRead;
-        }
-        line2 = lines.Next();
+        if (line1.startsWith(';')) line2 = lines.Next();
+    } catch (const std::exception&) {
+        // Empty, a line 1 alone, or not to be read at all: no record comes of it.
+        return Outcome::NoRecord;
+    }
+    if (!line1.startsWith(';')) {
+        PayRepaint();
+        MsgBox(Lang.MDIFormText(14), "Error", MsgIcon::None, main.Window());
+        return Outcome::NotRead;
     }
     ModelName(k) = CsvModelCode(line1);
     const QString& model = ModelName(k);
@@ -206,7 +247,7 @@ Outcome OpenCsv(MainForm& main, int k, GraphWindowFace& w) {
         return Outcome::OldFormat;
     }
     FuncReadCsvFile(*w.CWGraph1, FilePath(k));
-    return Outcome::Read;
+    return RecCount(k) == 0 ? Outcome::NoRecord : Outcome::Read;
 }
 
 void OpenLog(int k, GraphWindowFace& w) {
@@ -372,12 +413,15 @@ void MF_Open_Click(MainForm& main) {
     SendWindowRequests();
     FileReadScope reading;
 
+    const int16_t current = frmNo;
     const int k = ChooseSet(main);
     frmNo = static_cast<int16_t>(k);
     if (k == 3) return;  // the window menu has entries for sets 1 and 2 only
     GraphWindowFace* w = frmObject(k);
     if (!w) return;
     const SetFile before = Keep(main, k, *w);
+    const bool wasUsed = WinUsed(k);
+    const Switches switches(main);
     Outcome outcome = Outcome::NotRead;
     try {
         main.Menu(MenuName(k)).SetCaption(path);
@@ -386,7 +430,8 @@ void MF_Open_Click(MainForm& main) {
         AllChannels(k) = false;
         w->Label3(5)->SetCaption("0");
         outcome = PrepareAndRead(main, k, *w, path);
-        // A file whose reader stored no record shows nothing of its own either.
+        // A file whose reader stored no record shows nothing of its own either; the binary
+        // readers have told the user so.
         if (outcome == Outcome::Read && RecCount(k) == 0) outcome = Outcome::NotRead;
     } catch (const std::exception&) {
         // A file that cannot be opened or read ends the open silently.
@@ -396,20 +441,20 @@ void MF_Open_Click(MainForm& main) {
         // The user closed the window while the file loaded: it stays closed, nothing of the
         // file drawn, and no command is enabled for it.
         w->CWGraph1->ClearData();
-        return;
-    }
-    if (outcome != Outcome::Read) {
-        // The set goes on showing its previous file, under that file's name.
+    } else if (outcome != Outcome::Read) {
         try {
-            Restore(main, k, *w, before);
+            GiveBackSet(main, k, *w, before, wasUsed, current, switches,
+                        outcome == Outcome::NoRecord);
         } catch (const std::exception&) {
         }
-        return;
+    } else {
+        try {
+            Tail(main, k, *w);
+        } catch (const std::exception&) {
+        }
     }
-    try {
-        Tail(main, k, *w);
-    } catch (const std::exception&) {
-    }
+    // A text file that stores no record is told like a binary one without data.
+    if (outcome == Outcome::NoRecord) TellNoData();
 }
 
 void RegisterOpenCommand() {

@@ -1,7 +1,9 @@
 // The time-axis commands: absolute date-time or time elapsed since the first record.
 #include "cmd_timeaxis.h"
 
+#include <QFile>
 #include <functional>
+#include <memory>
 
 #include "MDIForm1.h"
 #include "csvreader.h"
@@ -9,6 +11,7 @@
 #include "cwslide.h"
 #include "datreader.h"
 #include "error.h"
+#include "fileaccess.h"
 #include "frmDataGraph_view.h"
 #include "frmDataGraph_zoom.h"
 #include "logreader.h"
@@ -44,6 +47,65 @@ std::vector<std::pair<int, int>> RelativePlots(int k) {
     return plots;
 }
 
+// Draws the plots that the switch moves between the two time scales against x (the record
+// times or the elapsed ones), count points each. A column this file's load did not size holds
+// an earlier file's values: not drawn.
+void PlotAgainst(int k, GraphWindowFace& w, const TimeColumn& x, int64_t count) {
+    const WindowData& d = DataRec(k);
+    const unsigned sized =
+        SlotsSizedByLoad(FilePath(k), ModelName(k), LeadingNumber(w.Label3(5)->Caption()));
+    for (const auto& [plot, slot] : RelativePlots(k))
+        if (SlotSized(sized, slot)) w.CWGraph1->Plots(plot).PlotXvsY(x, SlotColumn(d, slot), count);
+}
+
+// What the set shows before its file is read again. A file that can no longer be opened at all
+// (moved, renamed, deleted) leaves the reader nothing to store; the set then goes on with the
+// records it holds rather than with none.
+struct HeldRecords {
+    int32_t records = 0;
+    DateTime first = 0, last = 0;
+    WindowData data;  // the columns are shared: a reader that re-sizes them makes new ones
+    std::shared_ptr<const void> points;  // a binary reader clears the graph before it opens
+};
+
+HeldRecords Hold(int k, const GraphWindowFace& w) {
+    return {RecCount(k), TimeFirst(k), TimeLast(k), DataRec(k), w.CWGraph1->KeepPoints()};
+}
+
+bool FileGone(const QString& path) {
+    QFile file(path);
+    return !TryOpenForReading(file, nullptr);
+}
+
+// True when the records held were given back because the file could not be read.
+bool GiveBackWhenUnread(int k, GraphWindowFace& w, const HeldRecords& held) {
+    if (RecCount(k) != 0 || held.records == 0 || !FileGone(FilePath(k))) return false;
+    RecCount(k) = held.records;
+    TimeFirst(k) = held.first;
+    TimeLast(k) = held.last;
+    DataRec(k) = held.data;
+    w.CWGraph1->RestorePoints(held.points);
+    return true;
+}
+
+// The time-axis check marks follow the set's mode code whatever the switch did: a click checks
+// or unchecks its item by itself, also when the switch does not happen.
+class ModeChecks {
+  public:
+    explicit ModeChecks(GraphWindowFace* w) : w_(w) {}
+    ~ModeChecks() {
+        try {
+            if (w_ && w_->IsLoaded()) w_->Label3(0)->SetCaption(w_->Label3(0)->Caption());
+        } catch (const std::exception&) {
+        }
+    }
+    ModeChecks(const ModeChecks&) = delete;
+    ModeChecks& operator=(const ModeChecks&) = delete;
+
+  private:
+    GraphWindowFace* w_;
+};
+
 }  // namespace
 
 bool FileReadRunning() {
@@ -59,6 +121,8 @@ FileReadScope::~FileReadScope() {
 void ReadSetFileAgain(int k) {
     GraphWindowFace* w = frmObject(k);
     if (!w) Fail("Object variable not set");
+    // A set without a file has nothing to read, of any kind.
+    if (FilePath(k).isEmpty()) Fail("File not found");
     const QString kind = FilePath(k).right(4).toUpper();
     if (kind == ".CSV")
         FuncReadCsvFile(*w->CWGraph1, FilePath(k));
@@ -71,30 +135,36 @@ void ReadSetFileAgain(int k) {
 namespace {
 
 // Switches set frmNo from the mode `from` ("1" absolute, "0" relative) to the other: tools
-// off, the file read again, then `axis` sets the time axis and says the scroller's range. The
-// mode code is written last, so a switch that fails stays in the old mode.
+// off, the file read again, then `axis` sets the time axis and says the scroller's range; it is
+// told whether the records came from memory, the file being gone. The mode code is written
+// last, so a switch that fails stays in the old mode.
 struct ScrollRange {
     double min, max;
 };
-void SwitchTimeAxis(const char* from, const char* to, const char* pattern,
-                    const std::function<ScrollRange(int k, GraphWindowFace& w)>& axis) {
+void SwitchTimeAxis(
+    const char* from, const char* to, const char* pattern,
+    const std::function<ScrollRange(int k, GraphWindowFace& w, bool fromMemory)>& axis) {
     if (FileReadRunning()) return;
     FileReadScope reading;
+    const int k = frmNo;
+    GraphWindowFace* w = frmObject(k);
+    const ModeChecks checks(w);
     try {
-        const int k = frmNo;
-        GraphWindowFace* w = frmObject(k);
         if (!w) Fail("Object variable not set");
-        if (w->Label3(0)->Caption() != from) return;
+        if (FilePath(k).isEmpty() || w->Label3(0)->Caption() != from) return;
         CursorToolOff(k);
         RangeToolOff(k);
+        const HeldRecords held = Hold(k, *w);
         ReadSetFileAgain(k);
         if (!w->IsLoaded()) {
             // Closed while the file was read: nothing of it stays drawn in the closed window.
             w->CWGraph1->ClearData();
             return;
         }
+        const bool fromMemory = GiveBackWhenUnread(k, *w, held);
+        const ScrollRange range = axis(k, *w, fromMemory);
+        // After the range: a switch that cannot be made leaves the axis's texts as they were.
         w->CWGraph1->Axes(1).SetFormatString(pattern);
-        const ScrollRange range = axis(k, *w);
         CWSlide& s = *w->CWSlide7;
         s.Axis().SetFormatString(pattern);
         s.Axis().SetMinMax(range.min, range.max);
@@ -110,16 +180,19 @@ void SwitchTimeAxis(const char* from, const char* to, const char* pattern,
 }  // namespace
 
 void MT_AbsTime_Click() {
-    SwitchTimeAxis("0", "1", kAbsolutePattern, [](int k, GraphWindowFace& w) {
+    SwitchTimeAxis("0", "1", kAbsolutePattern, [](int k, GraphWindowFace& w, bool fromMemory) {
         const ScrollRange whole{static_cast<double>(TimeFirst(k)),
                                 static_cast<double>(TimeLast(k))};
         w.CWGraph1->Axes(1).SetMinMax(whole.min, whole.max);
+        // No reader drew the records at their times: the plots drawn against elapsed times
+        // go back to them.
+        if (fromMemory) PlotAgainst(k, w, DataRec(k).Time, RecCount(k));
         return whole;
     });
 }
 
 void MT_RelaTime_Click() {
-    SwitchTimeAxis("1", "0", kElapsedPattern, [](int k, GraphWindowFace& w) {
+    SwitchTimeAxis("1", "0", kElapsedPattern, [](int k, GraphWindowFace& w, bool) {
         const int64_t n = RecCount(k);
         const WindowData& d = DataRec(k);
         // The elapsed times handed to the graph, which keeps this storage while it shows them.
@@ -132,11 +205,7 @@ void MT_RelaTime_Click() {
         const DateTime* times = d.Time.data();
         DateTime* out = relative.data();
         for (int64_t i = 0; i < n; ++i) out[i] = times[i] - first;
-        // A column this file's load did not size holds an earlier file's values: not drawn.
-        const unsigned sized =
-            SlotsSizedByLoad(FilePath(k), ModelName(k), LeadingNumber(w.Label3(5)->Caption()));
-        for (const auto& [plot, slot] : RelativePlots(k))
-            if (SlotSized(sized, slot)) g.Plots(plot).PlotXvsY(relative, SlotColumn(d, slot));
+        PlotAgainst(k, w, relative, n);
         return ScrollRange{0, static_cast<double>(TotalSpan(k))};
     });
 }

@@ -33,6 +33,10 @@ void FailBinaryLoad(GraphWindowFace* window, const QString& description) {
         // Hidden as at the normal end: a panel left up would claim a load still runs.
         if (window->Frame1 != nullptr) window->Frame1->setVisible(false);
     }
+    TellNoData();
+}
+
+void TellNoData() {
     MsgBox(QString::fromUtf8("해당 파일은 데이타가 없거나 데이타 오류입니다."),
            QString::fromUtf8("파일 확인"));
 }

@@ -20,6 +20,8 @@ void EndBinaryLoad(GraphWindowFace* window);
 // shows the legend frame, hides the busy panel and tells the user the file holds no data or
 // bad data.
 void FailBinaryLoad(GraphWindowFace* window, const QString& description);
+// Tells the user that the file holds no data or bad data, as the readers' failure ending does.
+void TellNoData();
 
 // Moves the decoded columns into the set's data: Time and value slots 1..lastSlot.
 void TakeColumns(WindowData& data, BinaryLoad& load, int lastSlot);

@@ -2,11 +2,12 @@
 // and what an open that reads nothing leaves.
 #include <unistd.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QElapsedTimer>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -230,20 +231,21 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         {Write("bad.csv", "QUL4100 no header\r\n"), header},  // line 1 not ";"
         {Write("renamed.csv", binary), header},               // a LOG file renamed
         {Write("notes.txt", "; QUL4100\r\n;\r\n"), header},   // a name of another kind
-        {Write("empty.csv", ""), ""},                         // nothing to read
-        {Write("one.csv", "; QUL4100"), ""},                  // no line 2
+        // A text file that stores no record is told like a binary one without data.
+        {Write("empty.csv", ""), noData},         // nothing to read
+        {Write("one.csv", "; QUL4100"), noData},  // no line 2
         {Write("20240305100000.log", "QUL4100 without bracket"), ""},
-        {vanished, ""},  // gone since the dialog
+        {vanished, noData},  // gone since the dialog
         // Headers that the readers accept, but no record stored.
-        {Write("heads.csv", "; QUL4500\r\n;\r\n"), ""},
-        {Write("norecord.csv", "; QUL4300\r\n;\r\n2024-03-05 10:00,1,2,3,4,5,6\r\n"), ""},
+        {Write("heads.csv", "; QUL4500\r\n;\r\n"), noData},
+        {Write("norecord.csv", "; QUL4300\r\n;\r\n2024-03-05 10:00,1,2,3,4,5,6\r\n"), noData},
         // Counted as a record (its time field has the length), but not one that parses.
-        {Write("badmonth.csv", "; QUL4300\r\n;\r\n2024-13-05 10:00:00,1,2,3,4,5,6\r\n"), ""},
+        {Write("badmonth.csv", "; QUL4300\r\n;\r\n2024-13-05 10:00:00,1,2,3,4,5,6\r\n"), noData},
         {Write("20240305100000_h.log", LogFile("QUL4400", "", 9, 0)), noData},
         {Write("header.dat", datHeader), noData},
-        {QString::fromStdString(fifoCsv.path()), ""},
+        {QString::fromStdString(fifoCsv.path()), noData},
         {QString::fromStdString(fifoLog.path()), ""},
-        {zero, ""},
+        {zero, noData},
     };
     const QString caption = G(1).Caption();
     const DateTime first = TimeFirst(1), last = TimeLast(1);
@@ -254,7 +256,7 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         Activate(1);
         Open(c.path);
         EXPECT_EQ(RecordedMsgBoxes().size(), c.message.isEmpty() ? 0u : 1u);
-        if (!c.message.isEmpty()) {
+        if (!c.message.isEmpty() && !RecordedMsgBoxes().empty()) {
             EXPECT_EQ(RecordedMsgBoxes()[0].text, c.message);
             EXPECT_EQ(RecordedMsgBoxes()[0].title,
                       c.message == header ? QString("Error") : QString::fromUtf8("파일 확인"));
@@ -297,6 +299,63 @@ TEST_F(OpenTest, ADatNameOnAFifoEndsWithTheReadersMessageWithoutWaiting) {
     EXPECT_EQ(RecordedMsgBoxes()[0].text, "해당 파일은 데이타가 없거나 데이타 오류입니다.");
     EXPECT_EQ(RecordedMsgBoxes()[0].title, "파일 확인");
     EXPECT_EQ(RecCount(1), 0);
+}
+
+TEST_F(OpenTest, ATextFileWithoutRecordsLeavesASetWithoutAFileUnused) {
+    const QString noData = QString::fromUtf8("해당 파일은 데이타가 없거나 데이타 오류입니다.");
+    const QString folder = Dir() + "folder.csv";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString hostile[] = {
+        Write("empty.csv", ""),
+        Write("heads.csv", "; QUL4300\r\n;\r\n; note\r\n\r\n"),
+        Write("short.csv",
+              "; QUL4300\r\n;\r\n2024-03-05 10:00,1,2,3,4,5,6\r\n"
+              "2024-03-05 10:00:1,1,2,3,4,5,6\r\n"),
+        Write("month13.csv",
+              "; QUL4300\r\n;\r\n2024-13-05 10:00:00,1,2,3,4,5,6\r\n" + CsvRecords(5, 6)),
+        Write("cr.csv", "; QUL4300\r;\r" + CsvRecords(5, 6).replace("\r\n", "\r")),
+        Dir() + "gone.csv",
+        folder,
+    };
+    // The main window's switches stay as they were before: a set in use, or none.
+    const auto switches = [&] {
+        std::vector<bool> on;
+        for (const char* m : {"MF_Open", "MF_FileInfo", "MF_Print", "M_TimeAxis", "M_View",
+                              "M_YGrid", "M_XGrid", "M_Window", "M_DisplaySet"})
+            on.push_back(Main().Menu(m).Enabled());
+        for (int b = 1; b <= 15; ++b) on.push_back(Main().ToolButton(b).Enabled());
+        return on;
+    };
+    for (const bool other : {false, true}) {
+        if (other) Open(TwoChannel("two.csv"));  // set 1 shows a file: the opens go to set 2
+        const int k = other ? 2 : 1;
+        const std::vector<bool> before = switches();
+        for (const QString& path : hostile) {
+            SCOPED_TRACE(path.toStdString() + (other ? " beside a file" : ""));
+            RecordedMsgBoxes().clear();
+            Open(path);
+            ASSERT_EQ(RecordedMsgBoxes().size(), 1u);
+            EXPECT_EQ(RecordedMsgBoxes()[0].text, noData);
+            EXPECT_EQ(RecordedMsgBoxes()[0].title, QString::fromUtf8("파일 확인"));
+            EXPECT_FALSE(WinUsed(k));
+            EXPECT_FALSE(G(k).IsLoaded());
+            EXPECT_TRUE(FilePath(k).isEmpty());
+            EXPECT_TRUE(Entry(k).isEmpty());
+            EXPECT_EQ(switches(), before);
+            EXPECT_EQ(frmNo, 1);  // the set current before the open
+            if (other) continue;
+            // No command reads the set's empty path as a file of another kind.
+            RecordedMsgBoxes().clear();
+            Main().Click("MT_RelaTime");
+            EXPECT_TRUE(RecordedMsgBoxes().empty());
+        }
+        // The set is free again: a good file goes there.
+        Open(TwoChannel(other ? "good2.csv" : "good1.csv"));
+        EXPECT_EQ(RecCount(k), 30);
+        EXPECT_TRUE(WinUsed(k));
+        if (!other) G(1).SubWindow()->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(OpenTest, AFirstOpenThatFailsLeavesAnEmptySet) {

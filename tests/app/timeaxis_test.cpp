@@ -125,6 +125,7 @@ TEST_F(TimeAxisTest, OneRecordAndNoRecord) {
     Write("one.csv", "; QUL4200\r\n; CH1\r\n");
     Main().Click("MT_RelaTime");
     EXPECT_EQ(G().Label3(0)->Caption(), "1");
+    EXPECT_EQ(X().FormatString(), "mm/dd hh:nn:ss");  // absolute times in absolute texts
 }
 
 TEST_F(TimeAxisTest, RelativeTimesGoToThePlotsOfTheModel) {
@@ -168,4 +169,58 @@ TEST_F(TimeAxisTest, EachKindIsReadAgainWithItsReader) {
     Main().Click("MT_RelaTime");
     EXPECT_EQ(RecCount(1), 9);
     EXPECT_EQ(TotalSpan(1), 8 * 60);
+}
+
+TEST_F(TimeAxisTest, AFileGoneSinceTheOpenSwitchesOnTheRecordsHeld) {
+    const QString moved = Dir() + "moved.csv";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool renamed;  // else deleted
+        std::vector<int> plots;
+    } cases[] = {
+        {"t.csv", "; QUL4300\r\n;\r\n" + Records(100, 6), true, {1, 2, 3, 4, 5, 6}},
+        {"all.csv", "; QUL4500\r\n;\r\n" + Records(100, 9), false, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"20240805134530_x.log", Log("QUL4300", "", 6, 100), false, {1, 2, 3, 4, 5, 6}},
+    };
+    // As the user chooses them: the menu item checks itself before its command runs.
+    const auto choose = [&](const char* item) { Main().Menu(item).Action()->trigger(); };
+    const auto checks = [&] {
+        return std::pair(Main().Menu("MT_AbsTime").Checked(), Main().Menu("MT_RelaTime").Checked());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(c.name, c.bytes);
+        Open(path);
+        ASSERT_EQ(RecCount(1), 100);
+        const DateTime first = TimeFirst(1), last = TimeLast(1);
+        ASSERT_GT(last, first);
+        choose("MT_AbsTime");  // already absolute
+        EXPECT_EQ(checks(), std::pair(true, false));
+        if (c.renamed)
+            ASSERT_TRUE(QFile::rename(path, moved));
+        else
+            ASSERT_TRUE(QFile::remove(path));
+
+        choose("MT_RelaTime");
+        EXPECT_EQ(G().Label3(0)->Caption(), "0");
+        EXPECT_EQ(checks(), std::pair(false, true));
+        EXPECT_EQ(RecCount(1), 100);
+        EXPECT_EQ(TotalSpan(1), last - first);
+        EXPECT_EQ(X().FormatString(), "hhhh:nn:ss");
+        EXPECT_DOUBLE_EQ(X().Minimum(), 0);
+        EXPECT_DOUBLE_EQ(X().Maximum(), static_cast<double>(last - first));
+        EXPECT_EQ(PlotsInRange(), c.plots);
+
+        choose("MT_AbsTime");
+        EXPECT_EQ(G().Label3(0)->Caption(), "1");
+        EXPECT_EQ(checks(), std::pair(true, false));
+        EXPECT_EQ(RecCount(1), 100);
+        EXPECT_EQ(X().FormatString(), "mm/dd hh:nn:ss");
+        EXPECT_DOUBLE_EQ(X().Minimum(), static_cast<double>(first));
+        EXPECT_DOUBLE_EQ(X().Maximum(), static_cast<double>(last));
+        EXPECT_EQ(PlotsInRange(), c.plots);
+        CloseSet1();
+        QFile::remove(moved);
+    }
 }

@@ -222,13 +222,17 @@ TEST_F(WindowStateTest, AFileRemovedOrReplacedWhileItsWindowIsOpen) {
     const QString a = Csv("a.csv", 40);
     Open(a);
     QFile::remove(a);
-    // Read again for the switch, the file is gone: the set stays in absolute time.
+    // Read again for the switch, the file is gone: the set switches on the records it holds.
     Main().Click("MT_RelaTime");
-    EXPECT_EQ(G(1).Label3(0)->Caption(), "1");
+    EXPECT_EQ(G(1).Label3(0)->Caption(), "0");
+    EXPECT_EQ(RecCount(1), 40);
     EXPECT_EQ(FilePath(1), a);
     Main().Toolbar_ButtonClick(8);
     QApplication::processEvents();
     EXPECT_TRUE(frmDigital(1)->IsLoaded());
+    Main().Click("MT_AbsTime");
+    EXPECT_EQ(G(1).Label3(0)->Caption(), "1");
+    EXPECT_EQ(RecCount(1), 40);
 
     // Replaced by bytes that are no data file, then by a shorter file of the same model.
     test::WriteFile(a, QByteArray(300, '\x01'));
