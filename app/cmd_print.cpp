@@ -18,6 +18,7 @@
 #include "printing.h"
 #include "printpage.h"
 #include "shell.h"
+#include "windowsystem.h"
 
 namespace tv {
 namespace {
@@ -134,6 +135,9 @@ void MF_Preview_Click(MainForm& main) {
     for (const char* name : {"M_TimeAxis", "M_View", "M_YGrid", "M_XGrid", "M_Window",
                              "M_DisplaySet", "MF_Open", "MF_FileInfo"})
         main.Menu(name).SetEnabled(false);
+    // A calculation leaves the focus on the legend's button; hidden with it, the focus would move
+    // on to the next control that takes it, in the other set's window, and bring that forward.
+    KeepFocusInWindow(w.Show_Legend, w.Window());
     w.Show_Legend->setVisible(false);
     w.PicPrint->setVisible(true);
     if (w.Command1) w.Command1->setVisible(true);

@@ -77,6 +77,8 @@ void EndPrintPreview() {
         GraphWindowFace* w = frmObject(frmNo);
         w->Show_Legend->setVisible(true);
         w->PicPrint->setVisible(false);
+        // The "Exit" button belongs to the preview; the legend does not cover all of it.
+        if (w->Command1) w->Command1->setVisible(false);
         const VbColor back = w->Label3(1)->Caption() == "0" ? 0xE0E0E0 : 0x404040;
         QPalette p = w->Window()->palette();
         p.setColor(QPalette::Window, ToQColor(back));

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #if __has_include(<QtGui/qguiapplication_platform.h>)
 #include <QtGui/qguiapplication_platform.h>
@@ -17,6 +18,16 @@ std::function<void()>& Owed() {
     return owed;
 }
 }  // namespace
+
+void KeepFocusInWindow(QWidget* part, QWidget* window) {
+    if (!part || !window) return;
+    // The top-level window's own focus widget, not the application's: while a menu holds the
+    // keyboard there is none, and the toolkit moves the focus on only when the window is
+    // activated again, to the next control of the whole frame after the hidden one.
+    QWidget* focus = part->window()->focusWidget();
+    if (focus && (focus == part || part->isAncestorOf(focus)))
+        window->setFocus(Qt::OtherFocusReason);
+}
 
 void OweRepaint(std::function<void()> repaint) {
     Owed() = std::move(repaint);

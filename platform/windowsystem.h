@@ -2,7 +2,14 @@
 // The window system's side of what the program asked of it.
 #include <functional>
 
+class QWidget;
+
 namespace tv {
+
+// Before a part of a window is hidden: a focus inside the part goes to the window itself.
+// Otherwise the toolkit moves it on to the next control that takes it, which may lie in another
+// child window of the frame and so activate that one.
+void KeepFocusInWindow(QWidget* part, QWidget* window);
 
 // Hands the window system every request made so far (a window closed, a picture drawn) and
 // waits until it has taken them, without running any event of the program. Only the X11

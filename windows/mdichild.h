@@ -13,11 +13,19 @@
 
 namespace tv {
 
-// Hides the frame and takes it out of the area; the window keeps it for its next showing.
+// Hides the frame and takes it out of the area; the window keeps it for its next showing. The
+// window that comes forward in place of a maximised one is maximised in its turn, as in any MDI
+// frame: the area only does so while the maximised window is still shown.
 inline void HideDataChild(QMdiSubWindow* sub) {
     if (!sub) return;
+    QMdiArea* area = sub->mdiArea();
+    const bool handOn =
+        area && sub->isVisible() && sub->isMaximized() && area->activeSubWindow() == sub;
     sub->hide();
-    if (QMdiArea* area = sub->mdiArea()) area->removeSubWindow(sub);
+    if (!area) return;
+    area->removeSubWindow(sub);
+    QMdiSubWindow* next = handOn ? area->activeSubWindow() : nullptr;
+    if (next && !next->isMaximized()) next->showMaximized();
 }
 
 // Keeps a restored frame inside its area: a design size larger than the area is cut to it,

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <array>
 
@@ -12,6 +14,7 @@
 #include "print_fixture.h"
 #include "printing.h"
 #include "printpage.h"
+#include "test_files.h"
 
 using namespace tv;
 using tv::test::PrintFixture;
@@ -313,4 +316,71 @@ TEST_F(PrintTest, MergeSetPreviewsInAWindowOfItsOwnAndPrints) {
 
     frmObject(3) = mergeWindow;
     frmNo = 1;
+}
+
+// After a calculation the range tool's button holds the focus; the preview hides it with the
+// legend, and the focus must stay in the current set's window instead of activating the other.
+TEST_F(PrintTest, PreviewAfterACalculationShowsTheCurrentSetsPage) {
+    OpenSample();
+    Open(test::WriteFile(
+        Dir() + "b.csv",
+        test::DataCsv("QUL4300", "", 6, 50, QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 10)));
+    ASSERT_EQ(frmNo, 2);
+    frmDataGraph_1& g2 = *Main().Graph(2);
+    g2.Image1_Click(11);
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        Main().resize(size);
+        QApplication::processEvents();
+        g2.Command2->setFocus(Qt::MouseFocusReason);  // as the click on it gives it
+        g2.Command2->click();
+        ASSERT_FALSE(g2.fpSpread1->isHidden());
+        // The menu the command is chosen from holds the keyboard meanwhile: the main window is
+        // active again only once the command has run.
+        QWidget menu;
+        menu.show();
+        menu.activateWindow();
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), &Main());
+        Main().Click("MF_Preview");
+        menu.close();
+        Main().activateWindow();
+        QApplication::processEvents();
+        const std::string where = QString("%1 wide").arg(size.width()).toStdString();
+        EXPECT_EQ(frmNo, 2) << where;
+        EXPECT_EQ(Main().MdiArea()->activeSubWindow(), g2.SubWindow()) << where;
+        EXPECT_TRUE(g2.SubWindow()->isMaximized()) << where;
+        EXPECT_FALSE(g2.PicPrint->isHidden()) << where;
+        EXPECT_TRUE(g2.Show_Legend->isHidden()) << where;
+        EXPECT_FALSE(Main().ToolButton(1).Enabled()) << where;
+        EXPECT_TRUE(G().PicPrint->isHidden()) << where;
+        g2.Command1->click();
+    }
+}
+
+// The "Exit" button is the preview's own: once the preview ends, nothing of it shows beside or
+// below the legend, restored or maximised, on either screen size.
+TEST_F(PrintTest, AfterExitTheWindowLooksAsBeforeThePreview) {
+    OpenSample();
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        for (const bool maximised : {true, false}) {
+            Main().resize(size);
+            if (maximised)
+                G().SubWindow()->showMaximized();
+            else
+                G().SubWindow()->showNormal();
+            QApplication::processEvents();
+            const std::string where = QString("%1 wide%2")
+                                          .arg(size.width())
+                                          .arg(maximised ? " maximised" : "")
+                                          .toStdString();
+            const QImage before = G().grab().toImage();
+            Main().Click("MF_Preview");
+            QApplication::processEvents();
+            ASSERT_TRUE(G().Command1->isVisible()) << where;
+            G().Command1->click();
+            QApplication::processEvents();
+            EXPECT_TRUE(G().Command1->isHidden()) << where;
+            EXPECT_TRUE(G().grab().toImage() == before) << where;
+        }
+    }
 }

@@ -316,3 +316,36 @@ TEST_F(WindowStateTest, ClosingATableBringsBackTheWindowBeneathIt) {
         EXPECT_TRUE(Main().Menu(QString("MW_Dis(%1)").arg(k)).Checked()) << k;
     }
 }
+
+// As in any MDI frame, the window that comes forward when a maximised one closes is maximised in
+// its place, a table window as well as a graph window, and the main title names it.
+TEST_F(WindowStateTest, TheWindowComingForwardAfterAMaximisedOneClosesIsMaximised) {
+    Open(Csv("a.csv"));
+    Open(Csv("b.csv"));
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        Main().resize(size);
+        Activate(1);
+        ASSERT_TRUE(G(1).SubWindow()->isMaximized());
+        Main().Toolbar_ButtonClick(8);  // table 1
+        QApplication::processEvents();
+        QMdiSubWindow* table = Main().Table(1)->SubWindow();
+        ASSERT_EQ(Main().MdiArea()->activeSubWindow(), table);
+        Activate(2);
+        ASSERT_TRUE(G(2).SubWindow()->isMaximized());
+        G(2).SubWindow()->close();
+        QApplication::processEvents();
+        const std::string where = QString("%1 wide").arg(size.width()).toStdString();
+        EXPECT_EQ(Main().MdiArea()->activeSubWindow(), table) << where;
+        EXPECT_TRUE(table->isMaximized()) << where;
+        EXPECT_NE(Main().windowTitle(), "Tarvello") << where;
+        EXPECT_EQ(frmNo, 1) << where;
+
+        // Closed in turn, the maximised table hands its place to the graph window beneath it.
+        table->close();
+        QApplication::processEvents();
+        EXPECT_EQ(Main().MdiArea()->activeSubWindow(), G(1).SubWindow()) << where;
+        EXPECT_TRUE(G(1).SubWindow()->isMaximized()) << where;
+        Open(Csv("b.csv"));
+        ASSERT_EQ(FilePath(2), Dir() + "b.csv");
+    }
+}
