@@ -35,6 +35,10 @@ struct StartCase {
     const char* langCode;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const StartCase kCases[] = {
     {"EmptySettings",
      nullptr,
