@@ -1,6 +1,7 @@
 #include "frmDialog.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include "instance.h"
 #include "language.h"
@@ -19,6 +20,11 @@ bool frmDialog_Load(const QString& programFolder) {
         MsgBox(Lang.DialogText(2), "Error");
         return false;
     }
+    // What start-up had to replace is told once, in one box.
+    QStringList replaced;
+    for (const QString& line : {SettingsReplacement(), LanguageReplacement()})
+        if (!line.isEmpty()) replaced << line;
+    if (!replaced.isEmpty()) MsgBox(replaced.join("\n\n"), "파일 확인", MsgIcon::Exclamation);
     return true;
 }
 

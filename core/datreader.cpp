@@ -11,6 +11,7 @@
 #include "cwgraph.h"
 #include "modDefine.h"
 #include "modeltable.h"
+#include "numtext.h"
 
 namespace tv {
 namespace {
@@ -41,26 +42,8 @@ FixedText Fixed(double x, int decimals, char* out, int capacity) {
         const double fraction = q - static_cast<double>(whole);
         if (std::fabs(fraction - 0.5) > 1e-15 * (q + 1)) {
             const uint64_t m = whole + (fraction > 0.5);
-            // Digits from the last one backwards, the point after the decimals, at least one
-            // digit before it; 32-bit steps where the number allows (most do).
-            char buffer[32];
-            char* p = buffer + sizeof buffer;
-            int d = 0;
-            auto put = [&](auto w) {
-                do {
-                    *--p = static_cast<char>('0' + w % 10);
-                    w /= 10;
-                    if (++d == decimals) *--p = '.';
-                } while (w != 0 || d <= decimals);
-            };
-            if (m <= UINT32_MAX)
-                put(static_cast<uint32_t>(m));
-            else
-                put(m);
-            if (std::signbit(x)) *--p = '-';
-            const int n = static_cast<int>(buffer + sizeof buffer - p);
-            if (n > capacity) return {0, -1};
-            std::memcpy(out, p, static_cast<size_t>(n));
+            const int n = ScaledText(m, decimals, std::signbit(x), out, capacity);
+            if (n == 0) return {0, -1};
             return {n, static_cast<int64_t>(m)};
         }
     }
@@ -108,7 +91,9 @@ int DatValueText(int16_t raw, const DatChannelScale& scale, char* out, int capac
 
 int DatOutputText(int16_t raw, char* out, int capacity, float* plotted) {
     const double x = raw / 30000.0 * 100.0;
-    const FixedText f = Fixed(x, 1, out, capacity);
+    // "##0.0" rounds the decimal value: 45 counts are 0.15 and show 0.2.
+    FixedText f{0, -1};
+    f.length = HalfAwayText(x, 1, out, capacity, &f.scaled);
     if (plotted != nullptr) *plotted = PlotOf(f, 1, 1, std::signbit(x), out, f.length);
     return f.length;
 }

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "fileaccess.h"
@@ -39,36 +40,76 @@ Int WholeNumber(const QString& text, Int (*convert)(double)) {
     }
 }
 
+// Reads every setting from file into memory; true when the file held at least one of them.
+bool ReadSettings(const QString& file) {
+    QByteArray data;
+    ReadProfile(file, data);
+    bool found = false;
+    auto read = [&](const char* section, const QString& key, int buffer = 10) {
+        found = found || ProfileHasKey(data, section, key);
+        return ProfileString(data, section, key, "", buffer);
+    };
+    auto int16 = [&](const char* section, const QString& key, int buffer = 10) {
+        return WholeNumber<int16_t>(read(section, key, buffer), ToInt16);
+    };
+    auto colour = [&](const QString& key) {
+        return WholeNumber<int32_t>(read("Color", key), ToInt32);
+    };
+    PlotWidth = int16("Line", "Plots_Width");
+    YGridMode = int16("Line", "Y_Grid");
+    XGridMode = int16("Line", "X_Grid");
+    for (int k = 1; k <= 9; ++k) PlotColor(k) = colour(QString("Plots_Color_%1").arg(k));
+    XAxisColor = colour("TIME_Color");
+    Y1AxisColor = colour("TEMP_Color");
+    Y2AxisColor = colour("OUTPUT_Color");
+    FrameColor = colour("Frame_Color");
+    YRange(0) = LeadingNumber(read("Color", "Min_PVZoom"));
+    YRange(1) = LeadingNumber(read("Color", "Max_PVZoom"));
+    for (int k = 1; k <= 5; ++k)
+        PrintInfo(k) = int16("Print_Set", QString("Print_Info_%1").arg(k), 5);
+    LangCode = read("Language", "Language").left(3);
+    return found;
+}
+
+// Moves an unreadable settings file out of the way, replacing an older one set aside before.
+bool SetAside(const QString& file) {
+    const QString aside = file + ".bak";
+    if (QFileInfo(aside).isFile()) QFile::remove(aside);
+    return QFile::rename(file, aside);
+}
+
+QString settingsReplacement;
+
 }  // namespace
 
 void LoadGraphInfo() {
+    settingsReplacement.clear();
     try {
-        const QString file = SourceFile();
-        auto read = [&](const char* section, const QString& key, int buffer = 10) {
-            return GetPrivateProfileString(section, key, "", buffer, file);
-        };
-        auto int16 = [&](const char* section, const QString& key, int buffer = 10) {
-            return WholeNumber<int16_t>(read(section, key, buffer), ToInt16);
-        };
-        auto colour = [&](const QString& key) {
-            return WholeNumber<int32_t>(read("Color", key), ToInt32);
-        };
-        PlotWidth = int16("Line", "Plots_Width");
-        YGridMode = int16("Line", "Y_Grid");
-        XGridMode = int16("Line", "X_Grid");
-        for (int k = 1; k <= 9; ++k) PlotColor(k) = colour(QString("Plots_Color_%1").arg(k));
-        XAxisColor = colour("TIME_Color");
-        Y1AxisColor = colour("TEMP_Color");
-        Y2AxisColor = colour("OUTPUT_Color");
-        FrameColor = colour("Frame_Color");
-        YRange(0) = LeadingNumber(read("Color", "Min_PVZoom"));
-        YRange(1) = LeadingNumber(read("Color", "Max_PVZoom"));
-        for (int k = 1; k <= 5; ++k)
-            PrintInfo(k) = int16("Print_Set", QString("Print_Info_%1").arg(k), 5);
-        LangCode = read("Language", "Language").left(3);
+        const QString live = SettingsFile();
+        const bool existed = QFileInfo(live).isFile();
+        if (ReadSettings(SourceFile()) || !existed) return;
+        // A file without a single setting (what a full disk or a crash leaves) would start the
+        // viewer without colours; it counts as missing, and is kept beside the new one.
+        if (SetAside(live)) {
+            settingsReplacement = QString(
+                "SetGraphInfo.ini 파일을 읽을 수 없어 기본 설정으로 다시 만들었습니다. 이전 파일은 "
+                "SetGraphInfo.ini.bak 으로 남겨 두었습니다.\n"
+                "SetGraphInfo.ini could not be read and was made anew from the default settings; "
+                "the old file is kept as SetGraphInfo.ini.bak.");
+            ReadSettings(SourceFile());
+        } else {
+            settingsReplacement = QString(
+                "SetGraphInfo.ini 파일을 읽을 수 없어 기본 설정을 사용합니다.\n"
+                "SetGraphInfo.ini could not be read; the default settings are used.");
+            ReadSettings(DefaultSettingsFile());
+        }
     } catch (const RuntimeError&) {
         // Ends here, keeping what was read.
     }
+}
+
+const QString& SettingsReplacement() {
+    return settingsReplacement;
 }
 
 void SaveGraphInfo() {

@@ -71,7 +71,10 @@ QString Fixed(double x, int decimals) {
 }  // namespace
 
 QString FormatNumber(double x, std::string_view pattern) {
-    if (pattern == "##0.0") return Fixed(x, 1);
+    if (pattern == "##0.0") {
+        char text[40];
+        return QString::fromLatin1(text, HalfAwayText(x, 1, text, sizeof text));
+    }
     if (pattern == "###0.000000") return Fixed(x, 6);
     if (pattern == "00") {
         const double r = std::round(x);
@@ -122,6 +125,74 @@ int ShortDecimalText(double x, char* out, int capacity) {
 }
 
 }  // namespace
+
+int ScaledText(uint64_t m, int decimals, bool negative, char* out, int capacity) {
+    // Digits from the last one backwards, the point after the decimals; 32-bit steps where the
+    // number allows (most do).
+    char buffer[32];
+    char* p = buffer + sizeof buffer;
+    int d = 0;
+    auto put = [&](auto w) {
+        do {
+            *--p = static_cast<char>('0' + w % 10);
+            w /= 10;
+            if (++d == decimals) *--p = '.';
+        } while (w != 0 || d <= decimals);
+    };
+    if (m <= UINT32_MAX)
+        put(static_cast<uint32_t>(m));
+    else
+        put(m);
+    if (negative) *--p = '-';
+    const int n = static_cast<int>(buffer + sizeof buffer - p);
+    if (n > capacity) return 0;
+    std::memcpy(out, p, static_cast<size_t>(n));
+    return n;
+}
+
+namespace {
+
+// |x| x 10^decimals rounded half away from zero as its 15 significant digits have it.
+uint64_t DecimalHalfAway(double ax, int decimals) {
+    if (ax == 0) return 0;
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, ax, std::chars_format::scientific, 14);
+    char digits[15];
+    int nd = 0;
+    const char* e = sci;
+    for (; e < r.ptr && *e != 'e'; ++e)
+        if (*e != '.') digits[nd++] = *e;
+    int exp10 = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp10);
+    // How many of the digits stand at or above the last decimal kept.
+    const int keep = exp10 + decimals + 1;
+    if (keep < 0) return 0;
+    uint64_t m = 0;
+    for (int i = 0; i < keep; ++i) m = m * 10 + (i < nd ? digits[i] - '0' : 0);
+    return m + (keep < nd && digits[keep] >= '5');
+}
+
+}  // namespace
+
+int HalfAwayText(double x, int decimals, char* out, int capacity, int64_t* scaled) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (scaled != nullptr) *scaled = -1;
+    const double q = std::fabs(x * kPow10[decimals]);
+    if (!(q < 1e15)) {
+        const auto r = std::to_chars(out, out + capacity, x, std::chars_format::fixed, decimals);
+        return r.ec == std::errc() ? static_cast<int>(r.ptr - out) : 0;
+    }
+    // Away from a tie the product rounds as the decimal value does; near one the decimal
+    // digits decide.
+    const auto whole = static_cast<uint64_t>(q);
+    const double fraction = q - static_cast<double>(whole);
+    const uint64_t m = std::fabs(fraction - 0.5) > 1e-9 * (q + 1)
+                           ? whole + (fraction > 0.5)
+                           : DecimalHalfAway(std::fabs(x), decimals);
+    const int n = ScaledText(m, decimals, std::signbit(x), out, capacity);
+    if (n > 0 && scaled != nullptr) *scaled = static_cast<int64_t>(m);
+    return n;
+}
 
 int ValueText15(double x, char* out, int capacity) {
     // std::to_chars, unlike printf, never follows the C locale's decimal separator (a GUI

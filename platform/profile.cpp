@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include <QFile>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -63,15 +64,9 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
     return !key.empty();
 }
 
-}  // namespace
-
-QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, int bufferSize, const QString& file) {
-    const int room = bufferSize - 1;
-    auto cut = [room](const QByteArray& v) { return FromSystemBytes(CutToBytes(v, room)); };
-    QFile f(file);
-    if (!TryOpenForReading(f, nullptr)) return cut(ToSystemBytes(defaultValue));
-    const QByteArray data = f.readAll();
+// The value of key in section, unquoted, or nullopt when the section or the key is missing.
+std::optional<std::string_view> FindValue(const QByteArray& data, const QString& section,
+                                          const QString& key) {
     const QByteArray wantSection = ToSystemBytes(section);
     const QByteArray wantKey = ToSystemBytes(key);
     bool inSection = false;
@@ -85,10 +80,39 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
         std::string_view k, v;
         if (inSection && KeyOf(text, k, v) && SameName(k, wantKey)) {
             if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-            return cut(QByteArray(v.data(), static_cast<qsizetype>(v.size())));
+            return v;
         }
     }
-    return cut(ToSystemBytes(defaultValue));
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool ReadProfile(const QString& file, QByteArray& data) {
+    data.clear();
+    QFile f(file);
+    if (!TryOpenForReading(f, nullptr)) return false;
+    data = f.readAll();
+    return true;
+}
+
+QString ProfileString(const QByteArray& data, const QString& section, const QString& key,
+                      const QString& defaultValue, int bufferSize) {
+    const std::optional<std::string_view> v = FindValue(data, section, key);
+    const QByteArray value =
+        v ? QByteArray(v->data(), static_cast<qsizetype>(v->size())) : ToSystemBytes(defaultValue);
+    return FromSystemBytes(CutToBytes(value, bufferSize - 1));
+}
+
+bool ProfileHasKey(const QByteArray& data, const QString& section, const QString& key) {
+    return FindValue(data, section, key).has_value();
+}
+
+QString GetPrivateProfileString(const QString& section, const QString& key,
+                                const QString& defaultValue, int bufferSize, const QString& file) {
+    QByteArray data;
+    ReadProfile(file, data);
+    return ProfileString(data, section, key, defaultValue, bufferSize);
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,

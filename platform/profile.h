@@ -1,6 +1,7 @@
 #pragma once
 // Profile files (INI syntax): sections in square brackets, "key=value" lines, names matched
 // regardless of case, CR LF line ends, text in the system code page.
+#include <QByteArray>
 #include <QString>
 
 namespace tv {
@@ -11,6 +12,15 @@ namespace tv {
 // value enclosed in one pair of double quotes loses them.
 QString GetPrivateProfileString(const QString& section, const QString& key,
                                 const QString& defaultValue, int bufferSize, const QString& file);
+
+// The bytes of a profile file, for many look-ups in one reading. False (and no bytes) when it
+// cannot be opened as a regular file.
+bool ReadProfile(const QString& file, QByteArray& data);
+// The look-up of GetPrivateProfileString in a profile already in memory.
+QString ProfileString(const QByteArray& data, const QString& section, const QString& key,
+                      const QString& defaultValue, int bufferSize);
+// Whether section holds key (with any value, an empty one included).
+bool ProfileHasKey(const QByteArray& data, const QString& section, const QString& key);
 
 // Writes key=value into section: replaces the value of an existing key in place, adds the key
 // to the end of its section, or adds the section at the end of the file; creates the file when

@@ -373,7 +373,8 @@ TEST_F(ViewCommandTest, SplitterButtonStartsTheProgramBesideTheViewer) {
 }
 
 TEST_F(ViewCommandTest, FilesBesideTheViewerThatAreNoFilesAreTakenAsMissing) {
-    // A FIFO as the language file: every text is read as missing, without waiting on it.
+    // A FIFO as the language file: read as missing, without waiting on it; the Korean texts
+    // stand in for it.
     const QString english = Dir() + "DataString-rUS.xml";
     ASSERT_TRUE(QFile::remove(english));
     const test::FifoRelease fifo(english.toStdString());
@@ -381,8 +382,8 @@ TEST_F(ViewCommandTest, FilesBesideTheViewerThatAreNoFilesAreTakenAsMissing) {
     EXPECT_FALSE(fifo.Fired());
     EXPECT_TRUE(fifo.Intact());
     EXPECT_EQ(LangCode, "ENG");
-    EXPECT_EQ(Lang.MDIFormText(1), "");
-    EXPECT_EQ(Main().Menu("M_File").Caption(), "");
+    EXPECT_EQ(Lang.MDIFormText(1), "파일");
+    EXPECT_EQ(Main().Menu("M_File").Caption(), "파일");
 
     // No settings file, and a FIFO as the defaults it is made from: read as missing.
     const QString settings = Dir() + "SetGraphInfo.ini";

@@ -88,6 +88,34 @@ TEST(DatValueText, ScalesRoundsHalfAwayAndCutsToTheDecimals) {
     EXPECT_EQ(Output(-3000), "-10.0");
 }
 
+TEST(DatOutputText, HalvesOfATenthRoundAwayFromZero) {
+    // 15 counts are 0.05 %: every count of 30 n + 15 lies halfway between two tenths.
+    struct Case {
+        int16_t raw;
+        const char* text;
+    } cases[] = {
+        {15, "0.1"},      {45, "0.2"},     {75, "0.3"},      {915, "3.1"},
+        {1065, "3.6"},    {15015, "50.1"}, {29985, "100.0"}, {30015, "100.1"},
+        {32745, "109.2"}, {-45, "-0.2"},   {-915, "-3.1"},   {-32745, "-109.2"},
+        {44, "0.1"},      {46, "0.2"},     {-1, "-0.0"},  // near a half, and a sign kept
+    };
+    for (const Case& c : cases) EXPECT_EQ(Output(c.raw), c.text) << c.raw;
+    // Every half within the counts a record can hold, and its plotted value with it.
+    for (int n = 0; 30 * n + 15 <= 32767; ++n) {
+        const int tenths = n + 1;
+        const std::string up = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        for (int sign : {1, -1}) {
+            const auto raw = static_cast<int16_t>(sign * (30 * n + 15));
+            char buf[64];
+            float plotted = 0;
+            const int len = DatOutputText(raw, buf, sizeof buf, &plotted);
+            EXPECT_EQ(std::string(buf, static_cast<size_t>(len)), (sign < 0 ? "-" : "") + up)
+                << raw;
+            EXPECT_FLOAT_EQ(plotted, static_cast<float>(sign * tenths / 10.0)) << raw;
+        }
+    }
+}
+
 TEST(DatDecode, SetPointWordBySelectorPerRecordAndChannel) {
     auto s = DatSetupOf("QUL220");
     std::string bytes = tvsamples::DatHeader(s);

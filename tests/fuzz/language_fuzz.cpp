@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           std::string_view(reinterpret_cast<const char*>(data), size));
     Lang = LangTable{};
     LoadLanguage();
+    // A file without a single text gives the Korean texts instead of its own.
+    if (!LanguageReplacement().isEmpty()) return 0;
 
     struct Section {
         const char* name;

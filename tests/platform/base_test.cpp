@@ -147,6 +147,19 @@ TEST(NumTextTest, FormatsAndValueTexts) {
     EXPECT_EQ(ValueText15(-0.0), "0");
 }
 
+TEST(NumTextTest, OneDecimalRoundsTheDecimalValueHalfAway) {
+    // The doubles nearest to 0.15 and 3.05 lie below them, the one nearest to 0.45 above.
+    struct Case {
+        double x;
+        const char* text;
+    } cases[] = {
+        {0.05, "0.1"},   {0.15, "0.2"},     {0.45, "0.5"},
+        {3.05, "3.1"},   {2.25, "2.3"},     {-0.15, "-0.2"},
+        {-2.25, "-2.3"}, {0.149999, "0.1"}, {1e20, "100000000000000000000.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.x, "##0.0"), c.text) << c.x;
+}
+
 TEST(CodePageTest, ByteCutsNeverSplitACharacter) {
     const QByteArray korean = ToSystemBytes(QString::fromUtf8("파일확인"));  // 3 bytes each here
     EXPECT_EQ(CutToBytes(korean, 7), korean.left(6));

@@ -32,6 +32,8 @@ class ViewerTest : public ::testing::Test {
         QString value;
     };
     virtual std::vector<Setting> ExtraSettings() const { return {}; }
+    // Changes to the program folder after the settings, before start-up.
+    virtual void BeforeStart() {}
 
     void SetUp() override {
         App();
@@ -43,6 +45,7 @@ class ViewerTest : public ::testing::Test {
         for (const Setting& s : ExtraSettings())
             ASSERT_TRUE(WritePrivateProfileString(s.section, s.key, s.value,
                                                   dir_.filePath("SetGraphInfo.ini")));
+        BeforeStart();
         RecordMsgBoxes(true);
         SetInstanceLockFolder(dir_.path());  // other viewers on this machine are not this one
         ASSERT_TRUE(frmDialog_Load(dir_.path()));
