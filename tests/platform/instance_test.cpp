@@ -236,6 +236,9 @@ TEST_F(InstanceLockTest, CopiesStartedTogetherLeaveExactlyOne) {
         EXPECT_EQ(taken, 1);
         EXPECT_EQ(refused, 3);
         EXPECT_TRUE(PrevInstance("Tarvello")) << "a copy started later is refused";
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_NE(left.readAll(), "999999999\n") << "the lock left behind is taken over";
+        left.close();
     }
 }
 
