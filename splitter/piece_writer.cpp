@@ -270,6 +270,14 @@ std::vector<int> WritePieces(const std::vector<PiecePlan>& pieces, uint64_t tota
     // The pieces stay in order up to the first that could not be written. When several were
     // written at once, a full disk fails all of them together: the rest are tried again one at a
     // time, so that every piece that fits is kept and only the one being written goes.
+    if (failure) {
+        for (size_t p = first_failure.load() + 1; p < count; ++p) {
+            if (!done[p]) continue;
+            RemoveQuietly(path_of(p));  // finished out of turn: its room goes to those before it
+            rows_done -= pieces[p].rows;
+            done[p] = 0;
+        }
+    }
     std::vector<int> written;
     size_t kept = 0;
     for (; kept < count; ++kept) {
@@ -285,9 +293,6 @@ std::vector<int> WritePieces(const std::vector<PiecePlan>& pieces, uint64_t tota
             if (feedback.progress) feedback.progress(rows_done.load(), total_rows);
         }
         written.push_back(pieces[kept].number);
-    }
-    for (size_t p = kept + 1; p < count; ++p) {
-        if (done[p]) RemoveQuietly(path_of(p));  // finished out of turn
     }
     if (failure && kept < count) FailAfterPieces(failure, written.size());
     return written;
