@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,22 @@
 #include "split_error.h"
 
 namespace ostrand {
+
+namespace {
+
+// The room of the tests' stand-in for a full disk; a piece takes what its file grows by.
+std::atomic<int64_t> g_room{-1};
+std::mutex g_room_mutex;
+
+bool RoomLimited() {
+    return g_room.load(std::memory_order_relaxed) >= 0;
+}
+
+}  // namespace
+
+void SetPieceRoomForTests(int64_t bytes) {
+    g_room = bytes;
+}
 
 void FailOnFile(int error_number, const std::string& path) {
     const std::string reason = error_number == tv::kNotRegularFile
@@ -88,6 +106,7 @@ OutputFile OutputFile::Append(const std::string& path) {
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
+      end_(other.end_),
       kernel_copy_(other.kernel_copy_.load()) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
@@ -95,6 +114,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         if (fd_ >= 0) ::close(fd_);
         path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
+        end_ = other.end_;
         kernel_copy_ = other.kernel_copy_.load();
     }
     return *this;
@@ -105,6 +125,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Write(const char* data, size_t n) {
+    if (RoomLimited()) Grow(n, nullptr);
     while (n > 0) {
         const ssize_t put = ::write(fd_, data, n);
         if (put < 0) {
@@ -130,7 +151,7 @@ void OutputFile::Copy(const InputFile& input, uint64_t offset, uint64_t length,
         Fail("the input file changed while it was split: '" + input.path() + "'");
     };
     uint64_t to = at ? *at : 0;
-    while (kernel_copy_ && length > 0) {
+    while (kernel_copy_ && !RoomLimited() && length > 0) {
         loff_t from = static_cast<loff_t>(offset);
         loff_t out = static_cast<loff_t>(to);
         const ssize_t put = ::copy_file_range(input.fd(), &from, fd_, at ? &out : nullptr,
@@ -168,6 +189,7 @@ void OutputFile::Copy(const InputFile& input, uint64_t offset, uint64_t length,
 }
 
 void OutputFile::WriteAt(const char* data, size_t n, uint64_t at) {
+    if (RoomLimited()) Grow(n, &at);
     while (n > 0) {
         const ssize_t put = ::pwrite(fd_, data, n, static_cast<off_t>(at));
         if (put < 0) {
@@ -178,6 +200,15 @@ void OutputFile::WriteAt(const char* data, size_t n, uint64_t at) {
         at += static_cast<uint64_t>(put);
         n -= static_cast<size_t>(put);
     }
+}
+
+void OutputFile::Grow(size_t n, const uint64_t* at) {
+    std::lock_guard<std::mutex> lock(g_room_mutex);
+    const uint64_t end = std::max(end_, (at ? *at : end_) + n);
+    const int64_t growth = static_cast<int64_t>(end - end_);
+    if (g_room < growth) FailOnFile(ENOSPC, path_);
+    g_room -= growth;
+    end_ = end;
 }
 
 void OutputFile::Close() {
@@ -192,6 +223,12 @@ void OutputFile::Discard() noexcept {
 }
 
 void RemoveQuietly(const std::string& path) noexcept {
+    struct stat st {};
+    if (RoomLimited() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::unlink(path.c_str()) == 0) {
+        g_room += st.st_size;
+        return;
+    }
     ::unlink(path.c_str());
 }
 

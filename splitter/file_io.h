@@ -59,11 +59,19 @@ class OutputFile {
     std::string path_;
     void Copy(const InputFile& input, uint64_t offset, uint64_t length, const uint64_t* at);
     void WriteAt(const char* data, size_t n, uint64_t at);
+    // Takes the room that n bytes written at the end (at: at that place) add to the file.
+    void Grow(size_t n, const uint64_t* at);
     int fd_ = -1;
+    uint64_t end_ = 0;  // what the file has grown to, where the room is limited
     std::atomic<bool> kernel_copy_{true};
 };
 
 // Removes a file, ignoring failures.
 void RemoveQuietly(const std::string& path) noexcept;
+
+// The room left on the pieces' file system, for tests that stand in for a full disk: a write
+// beyond it fails as on a full disk, and a piece removed gives its bytes back. Negative: no limit
+// but the file system's own.
+void SetPieceRoomForTests(int64_t bytes);
 
 }  // namespace ostrand

@@ -61,6 +61,7 @@ void RewriteStretch(OutputFile& out, const PieceContext& context, const Segment&
 struct RoutedPiece {
     int number = 0;
     bool created = false;
+    bool finished = false;  // all its rows written and the file closed
     OutputFile file = OutputFile();
     std::string buffer;
 };
@@ -266,17 +267,34 @@ std::vector<int> WritePieces(const std::vector<PiecePlan>& pieces, uint64_t tota
     if (rows_done.load() != reported && feedback.progress)
         feedback.progress(rows_done.load(), total_rows);
 
-    std::vector<int> written;
-    for (size_t p = 0; p < count; ++p) {
-        if (!done[p]) continue;
-        if (p > first_failure.load()) {
-            // Finished out of turn: only the pieces before the failing one stay.
-            RemoveQuietly(path_of(p));
-            continue;
+    // The pieces stay in order up to the first that could not be written. When several were
+    // written at once, a full disk fails all of them together: the rest are tried again one at a
+    // time, so that every piece that fits is kept and only the one being written goes.
+    if (failure) {
+        for (size_t p = first_failure.load() + 1; p < count; ++p) {
+            if (!done[p]) continue;
+            RemoveQuietly(path_of(p));  // finished out of turn: its room goes to those before it
+            rows_done -= pieces[p].rows;
+            done[p] = 0;
         }
-        written.push_back(pieces[p].number);
     }
-    if (failure) std::rethrow_exception(failure);
+    std::vector<int> written;
+    size_t kept = 0;
+    for (; kept < count; ++kept) {
+        if (!done[kept]) {
+            if (!failure || workers < 2) break;
+            try {
+                write_file(path_of(kept), context, pieces[kept].segments);
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
+            rows_done += pieces[kept].rows;
+            if (feedback.progress) feedback.progress(rows_done.load(), total_rows);
+        }
+        written.push_back(pieces[kept].number);
+    }
+    if (failure && kept < count) FailAfterPieces(failure, written.size());
     return written;
 }
 
@@ -357,13 +375,20 @@ std::vector<int> RouteRowsByDay(const DayPlan& plan, int days_per_piece, uint64_
         for (auto& [number, piece] : pieces) {
             flush(piece);
             piece.file.Close();
+            piece.finished = true;
             std::string().swap(piece.buffer);
         }
     } catch (...) {
+        // The pieces finished before the failure stay; those begun are deleted.
+        size_t kept = 0;
         for (auto& [number, piece] : pieces) {
-            if (piece.created) piece.file.Discard();
+            if (piece.finished) {
+                ++kept;
+            } else if (piece.created) {
+                piece.file.Discard();
+            }
         }
-        throw;
+        FailAfterPieces(std::current_exception(), kept);
     }
     if (feedback.progress) feedback.progress(plan.rows, plan.rows);
     std::vector<int> written;

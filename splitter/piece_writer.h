@@ -30,13 +30,14 @@ void write_file(const std::string& piece_path, const PieceContext& context,
                 const std::vector<Segment>& segments);
 
 // Writes every piece of the plan; reports the rows done. On a failure the pieces before the
-// failing one stay, those after it are deleted, and the failure is thrown. Gives the numbers
-// written.
+// failing one stay, those after it are deleted, and the failure is thrown, telling how many
+// stay. Gives the numbers written.
 std::vector<int> WritePieces(const std::vector<PiecePlan>& pieces, uint64_t total_rows,
                              const PieceContext& context, const Feedback& feedback);
 
 // The day split of rows too scattered in time for a plan: one pass over the data, each row into the
-// piece of its range of days. On a failure every piece it began is deleted.
+// piece of its range of days. On a failure the pieces it finished stay and those it began are
+// deleted.
 std::vector<int> RouteRowsByDay(const DayPlan& plan, int days_per_piece, uint64_t data_start,
                                 const PieceContext& context, const Feedback& feedback);
 

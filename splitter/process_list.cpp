@@ -7,6 +7,8 @@
 #include <climits>
 #include <memory>
 
+#include "instance.h"
+
 namespace ostrand {
 
 namespace {
@@ -54,6 +56,17 @@ int CountProcessesNamed(const std::string& proc_root, const std::string& name, i
 
 bool exe_running() {
     const std::string own = ExecutableName("/proc", "self");
+    // The lock decides: copies started at the same moment each find the other in the process
+    // list, but only one of them takes the lock.
+    const QString lock = own.empty() ? QStringLiteral("Ostrand") : QString::fromLocal8Bit(own);
+    switch (tv::TakeInstanceLock(lock)) {
+        case tv::InstanceLock::Taken:
+            return false;
+        case tv::InstanceLock::HeldByAnother:
+            return true;
+        case tv::InstanceLock::Unavailable:
+            break;  // no folder of the user's own: the process count answers alone
+    }
     if (own.empty()) return false;
     return CountProcessesNamed("/proc", own, kProcessesPerCopy) > kProcessesPerCopy;
 }

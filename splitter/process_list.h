@@ -1,5 +1,6 @@
 #pragma once
-// The system's process list, for refusing a second copy of the program.
+// Refusing a second copy of the program: the lock of the user's copies, and the system's process
+// list where no lock can be had.
 #include <string>
 
 namespace ostrand {
@@ -7,7 +8,8 @@ namespace ostrand {
 // How many processes one running copy of the program is: it runs as a single process.
 constexpr int kProcessesPerCopy = 1;
 
-// True when another copy of this program runs.
+// True when another copy of this program runs; otherwise this copy takes the program's lock for
+// the rest of its life.
 bool exe_running();
 
 // The base name of a process's executable file, or "" when it cannot be read.

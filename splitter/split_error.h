@@ -1,6 +1,7 @@
 #pragma once
 // The one failure of a split: a refused access, which more rights would cure, or anything else,
 // with a short description the user sees.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,17 @@ class SplitError : public std::runtime_error {
 
 [[noreturn]] inline void Fail(const std::string& description) {
     throw SplitError(SplitError::Kind::Other, description);
+}
+
+// Throws the failure that stopped the writing of the pieces, its description telling how many
+// pieces were written and stay.
+[[noreturn]] inline void FailAfterPieces(const std::exception_ptr& failure, size_t written) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SplitError& e) {
+        throw SplitError(e.kind(),
+                         std::string(e.what()) + "; pieces written: " + std::to_string(written));
+    }
 }
 
 // A failed system call on a file: errno decides whether access was refused.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "forked_copy.h"
+#include "instance.h"
 #include "split_fixture.h"
 
 namespace ostrand::test {
@@ -30,6 +32,19 @@ TEST(SplitterProcessList, FindsThisProgramInTheSystemList) {
     const std::string own = ExecutableName("/proc", "self");
     ASSERT_FALSE(own.empty());
     EXPECT_GE(CountProcessesNamed("/proc", own, 1000), 1);
+}
+
+TEST(SplitterProcessList, OfCopiesStartedTogetherExactlyOneRuns) {
+    ScratchDir locks;
+    tv::SetInstanceLockFolder(QString::fromStdString(locks.path()));
+    auto start_up = [] { return exe_running() ? 1 : 0; };
+    tv::test::StartGate gate;
+    tv::test::ForkedCopy first(start_up, &gate), second(start_up, &gate);
+    gate.Open();
+    const int refused = first.Answer() + second.Answer();
+    EXPECT_EQ(refused, 1) << "one copy runs, the other is refused";
+    EXPECT_TRUE(exe_running()) << "a copy started later is refused";
+    tv::SetInstanceLockFolder(QString());
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 
 #include "csvbound.h"
+#include "file_io.h"
 #include "split_error.h"
 #include "split_fixture.h"
 
@@ -381,6 +384,45 @@ TEST(SplitterFailures, AFailingPieceKeepsOnlyThePiecesBeforeIt) {
                                                         "data_split3.csv"}));
         EXPECT_TRUE(fs::is_directory(out + "/data_split3.csv"));
         EXPECT_EQ(ReadBytes(out + "/data_split2.csv"), kHeader + Lines(Slice(rows, 2, 2)));
+    }
+}
+
+TEST(SplitterFailures, AFullDiskKeepsThePiecesWrittenBeforeIt) {
+    // Two rows a day for five days: five pieces of two rows by rows or by days. The disk has room
+    // for two pieces and half of the third.
+    const auto rows = Rows("2024-03-01 00:00:00", 10, 12 * 3600);
+    const int64_t piece_bytes = static_cast<int64_t>((kHeader + Lines(Slice(rows, 0, 2))).size());
+    struct RoomFor {
+        explicit RoomFor(int64_t bytes) { SetPieceRoomForTests(bytes); }
+        ~RoomFor() { SetPieceRoomForTests(-1); }
+    };
+    for (const NamedTuning& t : Tunings()) {
+        for (const char mode : {'r', 'd'}) {
+            SCOPED_TRACE(std::string(t.name) + " " + mode);
+            ScratchDir dir;
+            const std::string input = dir / "data.csv";
+            WriteBytes(input, kHeader + Lines(rows));
+            const std::string out = dir / "out";
+            fs::create_directory(out);
+            SplitJob job = PrepareJob(input, out);
+            job.tuning = t.tuning;
+            try {
+                const RoomFor room(piece_bytes * 5 / 2);
+                mode == 'r' ? line_split(job, 2) : date_split(job, 1);
+                ADD_FAILURE() << "no failure";
+            } catch (const SplitError& e) {
+                EXPECT_FALSE(e.access_refused());
+                const std::string what = e.what();
+                EXPECT_NE(what.find(std::strerror(ENOSPC)), std::string::npos) << what;
+                EXPECT_NE(what.find("data_split3.csv"), std::string::npos) << what;
+                EXPECT_NE(what.find("pieces written: 2"), std::string::npos) << what;
+            }
+            EXPECT_EQ(Names(out), (std::vector<std::string>{"data_split1.csv", "data_split2.csv"}));
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(ReadBytes(out + "/data_split" + std::to_string(k + 1) + ".csv"),
+                          kHeader + Lines(Slice(rows, 2 * k, 2)));
+            }
+        }
     }
 }
 

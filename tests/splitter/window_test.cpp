@@ -237,7 +237,7 @@ TEST_F(SplitterWindow, InputsAndPiecesThatAreNoFilesAreRefusedWithoutWaiting) {
     window.process_file(QString::fromStdString(source), QString::fromStdString(out.path()), "1",
                         10000);
     EXPECT_EQ(OnlyBox().text, U("파일 처리 중 오류가 발생했습니다: not a regular file: '") +
-                                  QString::fromStdString(piece.path()) + "'");
+                                  QString::fromStdString(piece.path()) + "'; pieces written: 0");
     EXPECT_FALSE(piece.Fired());
     EXPECT_TRUE(piece.Intact());
     EXPECT_EQ(Names(out.path()), std::vector<std::string>{"data_split1.csv"});
