@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CSV load and graph redraw, each measured side by side in one run against its reference:
 # load against `wc -l` on the same file and against pandas read_csv with date parsing, peak
-# memory against the file size, and full redraws of nine plots of the largest file. Both row
+# memory against the file size, and full redraws of nine plots of the largest file at line
+# widths 1 and 3. Both row
 # shapes: plain values ("25.3") and values padded with blanks ("  25.3").
 # Timed in-process against in-process: our load inside a fresh csvbench process, pandas'
 # read_csv inside a fresh Python process, each the best of the rounds, wc -l as its best whole
@@ -87,7 +88,13 @@ for spec in 40:15728640 600:1048576; do
         printf "%-18s %8.1f %8.1f %10.3f %10.2f %8.1f %9.2f\n",
         n, fm, l, l / fm, (p > 0 ? l / fm / p : 0), pk, pk / fm }'
 done
-line=$("$BIN/csvbench" "$largest" --redraw 2>/dev/null | tail -1)
-echo "redraw of $(field plots "$line") plots x $(field points_per_plot "$line") points:" \
-    "median $(field redraw_median_ms "$line") ms, max $(field redraw_max_ms "$line") ms"
-echo "targets: load/wc <= 4, pd/load >= 25, peak/file <= 2 (long lines 1.5), redraw < 50 ms"
+# Full redraws at line widths 1 and 3, side by side: a wide line costs what a thin one does.
+printf '%-10s %8s %8s %10s %8s %10s\n' line_width plots points median_ms max_ms capture_ms
+for width in 1 3; do
+    line=$("$BIN/csvbench" "$largest" --redraw --width "$width" 2>/dev/null | tail -1)
+    printf '%-10s %8s %8s %10s %8s %10s\n' "$(field line_width "$line")" "$(field plots "$line")" \
+        "$(field points_per_plot "$line")" "$(field redraw_median_ms "$line")" \
+        "$(field redraw_max_ms "$line")" "$(field capture_ms "$line")"
+done
+echo "targets: load/wc <= 4, pd/load >= 25, peak/file <= 2 (long lines 1.5), redraw < 50 ms" \
+    "at every width, width 3 within 1.5 times width 1"

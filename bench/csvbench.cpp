@@ -1,16 +1,18 @@
 // Loads a CSV data file into window set 1 as the viewer does and reports, on one line:
 // the load time, the records, the peak and the lasting memory of the load against the file
 // size, the first draw and (with --redraw) full redraws of the graph with every plot's
-// envelope computed afresh.
+// envelope computed afresh, and the control's picture as print and capture take it. Every
+// plot's line is --width pixels wide (1, 2 or 3; 1 unless given).
 // --phases times the count, the sizing and the parse apart first; --twice loads the file once
 // before the measured load (a viewer that has loaded files before).
-// Usage: csvbench <path> [--redraw] [--phases] [--twice]
+// Usage: csvbench <path> [--redraw] [--width N] [--phases] [--twice]
 #include <sys/resource.h>
 
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -47,12 +49,21 @@ double StatusMb(const char* key, const char* file = "/proc/self/status") {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: csvbench <path> [--redraw] [--phases] [--twice]\n");
+        std::fprintf(stderr,
+                     "usage: csvbench <path> [--redraw] [--width N] [--phases] [--twice]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     bool redraw = false, phases = false, twice = false;
+    int lineWidth = 1;
     for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--width") == 0 && i + 1 < argc) {
+            lineWidth = std::atoi(argv[++i]);
+            if (lineWidth < 1 || lineWidth > 3) {
+                std::fprintf(stderr, "csvbench: --width takes 1, 2 or 3\n");
+                return 2;
+            }
+        }
         redraw |= std::strcmp(argv[i], "--redraw") == 0;
         phases |= std::strcmp(argv[i], "--phases") == 0;
         twice |= std::strcmp(argv[i], "--twice") == 0;
@@ -67,6 +78,7 @@ int main(int argc, char** argv) {
     frmNo = 1;
     ModelName(1) = "QUL4400";
     CWGraph& graph = window.Graph();
+    for (int k = 1; k <= 9; ++k) graph.Plots(k).SetLineWidth(lineWidth);
     graph.Redraw();
 
     const double fileMb = QFileInfo(path).size() / 1048576.0;
@@ -113,9 +125,14 @@ int main(int argc, char** argv) {
             ms.push_back(Now() - r0);
         }
         std::sort(ms.begin(), ms.end());
-        std::printf(" plots=%d points_per_plot=%lld redraw_median_ms=%.2f redraw_max_ms=%.2f", 9,
-                    static_cast<long long>(graph.Plots(9).PointCount()), ms[ms.size() / 2],
-                    ms.back());
+        const double c0 = Now();
+        graph.ControlImage();
+        const double captureMs = Now() - c0;
+        std::printf(
+            " plots=%d points_per_plot=%lld line_width=%d redraw_median_ms=%.2f "
+            "redraw_max_ms=%.2f capture_ms=%.1f",
+            9, static_cast<long long>(graph.Plots(9).PointCount()), lineWidth, ms[ms.size() / 2],
+            ms.back(), captureMs);
     }
     std::printf(" huge_mb=%.0f\n", StatusMb("AnonHugePages:", "/proc/self/smaps_rollup"));
     return 0;

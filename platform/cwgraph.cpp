@@ -175,6 +175,7 @@ class EnvelopeGraph : public QCPGraph {
     void Refresh() {
         if (!series || series->n == 0) {
             if (!data()->isEmpty()) data()->clear();
+            points_.clear();
             cachedPixels_ = -1;
             return;
         }
@@ -198,7 +199,8 @@ class EnvelopeGraph : public QCPGraph {
         drawnPoints = series ? static_cast<int64_t>(series->n) : 0;
         std::vector<EnvelopeGraph*> together;
         if (!Together(painter, together)) {
-            QCPGraph::draw(painter);
+            PrepareWide();
+            DrawLine(painter, QRect());
             return;
         }
         // The first of them draws them all; the others are in its picture already.
@@ -208,8 +210,7 @@ class EnvelopeGraph : public QCPGraph {
   private:
     // The plots of this graph that its layer draws, in the layer's order, when they can be
     // drawn together with this painter: on the screen's raster picture, with nothing else of
-    // the layer drawn between them, all clipped alike and with pens of one pixel. False to
-    // draw each on its own.
+    // the layer drawn between them, all clipped alike. False to draw each on its own.
     bool Together(QCPPainter* painter, std::vector<EnvelopeGraph*>& out) const {
         if (!batch_ || !layer() || painter->modes().testFlag(QCPPainter::pmVectorized) ||
             painter->modes().testFlag(QCPPainter::pmNoCaching))
@@ -225,10 +226,7 @@ class EnvelopeGraph : public QCPGraph {
             if (!child->realVisibility() || qobject_cast<QCPLayout*>(child)) continue;
             auto* g = dynamic_cast<EnvelopeGraph*>(child);
             if (g && g->data()->isEmpty() && (!g->series || g->series->n == 0)) continue;
-            // A wider pen is stroked as a path, whole for every strip: it is drawn alone.
-            if (!g || g->batch_ != batch_ || g->clipRect() != clipRect() ||
-                g->pen().widthF() > 1)
-                return false;
+            if (!g || g->batch_ != batch_ || g->clipRect() != clipRect()) return false;
             out.push_back(g);
         }
         return out.size() > 1;
@@ -236,7 +234,10 @@ class EnvelopeGraph : public QCPGraph {
 
     void DrawTogether(QCPPainter* painter, const std::vector<EnvelopeGraph*>& graphs) {
         // Their points first, each plot's on a thread of its own: each holds only its own.
-        WorkerPool::Get().ForAll(graphs.size(), [&graphs](size_t i) { graphs[i]->Refresh(); });
+        WorkerPool::Get().ForAll(graphs.size(), [&graphs](size_t i) {
+            graphs[i]->Refresh();
+            graphs[i]->PrepareWide();
+        });
         // The area the layer clips each plot to, as it draws them one by one.
         const QRect area = clipRect().translated(0, -1);
         if (area.isEmpty()) return;
@@ -272,7 +273,7 @@ class EnvelopeGraph : public QCPGraph {
                 p.save();
                 p.setClipRect(clip);
                 g->applyDefaultAntialiasingHint(&p);
-                g->QCPGraph::draw(&p);
+                g->DrawLine(&p, clip.toAlignedRect());
                 p.restore();
             }
         };
@@ -288,13 +289,49 @@ class EnvelopeGraph : public QCPGraph {
         painter->save();
         painter->setClipRect(clipRect().translated(0, -1));
         applyDefaultAntialiasingHint(painter);
-        QCPGraph::draw(painter);
+        DrawLine(painter, QRect());
         painter->restore();
+    }
+
+    bool Wide() const { return pen().style() != Qt::NoPen && pen().widthF() > 1; }
+
+    // A pen of one pixel is drawn through the points by the library. A wider one the library
+    // would stroke as an outline of the whole line, whose filling costs with the number of
+    // points times the height: it is laid down here as the columns it covers instead, worked
+    // out once per picture from the same points.
+    void PrepareWide() {
+        spans_.clear();
+        if (!Wide() || points_.empty() || !keyAxis() || !valueAxis() ||
+            keyAxis()->orientation() != Qt::Horizontal)
+            return;
+        pixels_.resize(points_.size());
+        for (size_t i = 0; i < points_.size(); ++i)
+            pixels_[i] = {keyAxis()->coordToPixel(points_[i].x),
+                          valueAxis()->coordToPixel(points_[i].y)};
+        const QRect area = clipRect().translated(0, -1);
+        WideLineSpans(pixels_.data(), pixels_.size(), static_cast<int>(std::lround(pen().widthF())),
+                      area.left(), area.top(), area.left() + area.width(),
+                      area.top() + area.height(), spans_);
+    }
+
+    // Draws the line; a wide one only where it meets the columns of `columns` when given.
+    void DrawLine(QCPPainter* painter, const QRect& columns) {
+        if (!Wide() || !keyAxis() || keyAxis()->orientation() != Qt::Horizontal) {
+            QCPGraph::draw(painter);
+            return;
+        }
+        const QColor color = pen().color();
+        for (const PixelSpan& s : spans_) {
+            if (!columns.isNull() && (s.x1 <= columns.left() || s.x0 > columns.right())) continue;
+            painter->fillRect(QRect(s.x0, s.top, s.x1 - s.x0, s.bottom - s.top + 1), color);
+        }
     }
 
     PlotBatch* batch_ = nullptr;
   private:
     std::vector<PlotPoint> points_;
+    std::vector<PlotPoint> pixels_;
+    std::vector<PixelSpan> spans_;
     int cachedPixels_ = -1;
     QCPRange cachedRange_;
     const Series* cachedSeries_ = nullptr;

@@ -242,4 +242,129 @@ void EnvelopePoints(const int64_t* x, const float* y, size_t n, const MinMaxPyra
     if (i1 < n) out.push_back({static_cast<double>(x[i1]), static_cast<double>(y[i1])});
 }
 
+namespace {
+
+// A pixel is painted when its centre lies inside the pen, or on the pen's right or lower
+// edge (not its left or upper one), as Qt paints a wide pen without smoothing.
+constexpr double kCentre = 0.5;
+
+// The first and the last whole number k with lo < k + kCentre <= hi.
+inline int FirstAfter(double lo) {
+    return static_cast<int>(std::floor(lo - kCentre)) + 1;
+}
+inline int LastUpTo(double hi) {
+    return static_cast<int>(std::floor(hi - kCentre));
+}
+
+// The rectangle a square-ended pen paints along one piece of the line.
+struct PenPiece {
+    double x[4], y[4];
+    double left, right;
+};
+
+PenPiece PieceOf(double x0, double y0, double x1, double y1, double half) {
+    const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    // A piece of no length still shows the pen's square.
+    const double ux = len > 0 ? dx / len : 1, uy = len > 0 ? dy / len : 0;
+    const double ax = x0 - half * ux, ay = y0 - half * uy;
+    const double bx = x1 + half * ux, by = y1 + half * uy;
+    const double nx = -uy * half, ny = ux * half;
+    PenPiece p{{ax + nx, bx + nx, bx - nx, ax - nx}, {ay + ny, by + ny, by - ny, ay - ny}, 0, 0};
+    p.left = std::min({p.x[0], p.x[1], p.x[2], p.x[3]});
+    p.right = std::max({p.x[0], p.x[1], p.x[2], p.x[3]});
+    return p;
+}
+
+// The rows the piece covers on the vertical line at cx, widening [lo, hi].
+void Cut(const PenPiece& p, double cx, double& lo, double& hi) {
+    for (int e = 0; e < 4; ++e) {
+        const double ax = p.x[e], ay = p.y[e], bx = p.x[(e + 1) % 4], by = p.y[(e + 1) % 4];
+        if (ax == bx) {
+            if (ax != cx) continue;
+            lo = std::min({lo, ay, by});
+            hi = std::max({hi, ay, by});
+        } else if (cx >= std::min(ax, bx) && cx <= std::max(ax, bx)) {
+            const double y = ay + (cx - ax) / (bx - ax) * (by - ay);
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+    }
+}
+
+}  // namespace
+
+void WideLineSpans(const PlotPoint* points, size_t n, int width, int left, int top, int right,
+                   int bottom, std::vector<PixelSpan>& out) {
+    out.clear();
+    if (n == 0 || width < 1 || right <= left || bottom <= top) return;
+    const double half = width / 2.0;
+    // Pieces are cut where they leave the columns by more than the pen can reach, so that
+    // points far outside cost nothing and keep the numbers small.
+    const double reach = 2 * half + 1;
+    const double xa = left - reach, xb = right + reach;
+    const size_t columns = static_cast<size_t>(right - left);
+    constexpr double kInfD = std::numeric_limits<double>::infinity();
+    std::vector<double> lo(columns, kInfD), hi(columns, -kInfD);
+    int used0 = right, used1 = left - 1;  // the columns the run so far has touched
+
+    auto piece = [&](PlotPoint a, PlotPoint b) {
+        if (a.x > b.x) std::swap(a, b);
+        if (b.x < xa || a.x > xb) return;
+        if (a.x < xa) {
+            a.y += (xa - a.x) / (b.x - a.x) * (b.y - a.y);
+            a.x = xa;
+        }
+        if (b.x > xb) {
+            b.y -= (b.x - xb) / (b.x - a.x) * (b.y - a.y);
+            b.x = xb;
+        }
+        const PenPiece p = PieceOf(a.x, a.y, b.x, b.y, half);
+        const int c0 = std::max(left, FirstAfter(p.left));
+        const int c1 = std::min(right - 1, LastUpTo(p.right));
+        for (int c = c0; c <= c1; ++c) {
+            const size_t i = static_cast<size_t>(c - left);
+            Cut(p, c + kCentre, lo[i], hi[i]);
+        }
+        if (c0 <= c1) {
+            used0 = std::min(used0, c0);
+            used1 = std::max(used1, c1);
+        }
+    };
+    auto emit = [&] {
+        for (int c = used0; c <= used1; ++c) {
+            const size_t i = static_cast<size_t>(c - left);
+            if (lo[i] < hi[i]) {
+                const double l = std::clamp(lo[i], top - 1.0, bottom + 1.0);
+                const double h = std::clamp(hi[i], top - 1.0, bottom + 1.0);
+                const int r0 = std::max(top, FirstAfter(l));
+                const int r1 = std::min(bottom - 1, LastUpTo(h));
+                if (r0 <= r1) {
+                    if (!out.empty() && out.back().x1 == c && out.back().top == r0 &&
+                        out.back().bottom == r1)
+                        ++out.back().x1;
+                    else
+                        out.push_back({c, c + 1, r0, r1});
+                }
+            }
+            lo[i] = kInfD;
+            hi[i] = -kInfD;
+        }
+        used0 = right;
+        used1 = left - 1;
+    };
+
+    // Each unbroken run of points on its own: a break leaves no pen across it.
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && !(std::isfinite(points[i].x) && std::isfinite(points[i].y))) ++i;
+        size_t j = i;
+        while (j + 1 < n && std::isfinite(points[j + 1].x) && std::isfinite(points[j + 1].y)) {
+            piece(points[j], points[j + 1]);
+            ++j;
+        }
+        emit();
+        i = j + 1;
+    }
+}
+
 }  // namespace tv

@@ -74,4 +74,21 @@ struct PlotPoint {
 void EnvelopePoints(const int64_t* x, const float* y, size_t n, const MinMaxPyramid& pyramid,
                     double xmin, double xmax, int pixels, std::vector<PlotPoint>& out);
 
+// Pixel columns x0 .. x1 - 1, each painted from row top to row bottom.
+struct PixelSpan {
+    int x0, x1;
+    int top, bottom;
+    bool operator==(const PixelSpan&) const = default;
+};
+
+// The pixels that a pen `width` pixels wide with square ends paints when stroked through the
+// points (pixel coordinates; a point whose y is not a number breaks the line), inside columns
+// left .. right - 1 and rows top .. bottom - 1: a span per column, neighbouring columns that
+// are alike joined. Every piece of the line is as wide as the pen across and reaches half
+// of it beyond its ends, so steep edges stay whole and flat runs are `width` rows tall. The
+// work follows the points and the columns, never the painted area. A pixel is painted as Qt
+// paints a wide pen without smoothing: when its centre lies inside the pen.
+void WideLineSpans(const PlotPoint* points, size_t n, int width, int left, int top, int right,
+                   int bottom, std::vector<PixelSpan>& out);
+
 }  // namespace tv

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -138,6 +139,47 @@ TEST(Envelope, FewPointsArePlain) {
     EXPECT_EQ(out[0].x, 20);
     EXPECT_TRUE(std::isnan(out[1].y));  // a gap stays a gap
     EXPECT_EQ(out[3].x, 50);
+}
+
+}  // namespace
+
+void PrintTo(const PixelSpan& s, std::ostream* os) {
+    *os << "{" << s.x0 << ".." << s.x1 - 1 << " x " << s.top << ".." << s.bottom << "}";
+}
+
+namespace {
+
+TEST(WideLine, ColumnsThePenCovers) {
+    constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int width;
+        std::vector<PlotPoint> points;
+        std::vector<PixelSpan> spans;  // in the box of columns and rows 0 .. 99
+    } cases[] = {
+        {"flat run", 3, {{10, 20}, {30, 20}}, {{9, 32, 19, 21}}},
+        {"flat run", 2, {{10, 20}, {30, 20}}, {{9, 31, 19, 20}}},
+        // Pixels whose centre is inside, or on the lower edge of the pen, as Qt paints it.
+        {"flat run between rows", 2, {{10, 20.3}, {30, 20.3}}, {{9, 31, 19, 20}}},
+        {"flat run on a row's edge", 2, {{10, 20.5}, {30, 20.5}}, {{9, 31, 20, 21}}},
+        {"steep edge", 3, {{10, 10}, {10, 40}}, {{9, 12, 9, 41}}},
+        {"step",
+         2,
+         {{5, 20}, {10, 20}, {10, 40}, {15, 40}},
+         {{4, 9, 19, 20}, {9, 11, 19, 40}, {11, 16, 39, 40}}},
+        {"gap",
+         3,
+         {{5, 20}, {15, 20}, {20, kGap}, {30, 20}, {40, 20}},
+         {{4, 17, 19, 21}, {29, 42, 19, 21}}},
+        {"lone point", 3, {{5, 20}, {10, kGap}, {30, 20}, {40, 20}}, {{29, 42, 19, 21}}},
+        {"far outside", 3, {{-1e9, 50}, {1e9, 50}}, {{0, 100, 49, 51}}},
+        {"far above and below", 3, {{50, -1e12}, {50, 1e12}}, {{49, 52, 0, 99}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PixelSpan> spans;
+        WideLineSpans(c.points.data(), c.points.size(), c.width, 0, 0, 100, 100, spans);
+        EXPECT_EQ(spans, c.spans) << c.what << " width " << c.width;
+    }
 }
 
 TEST(SortedTimes, NearestAndOrder) {

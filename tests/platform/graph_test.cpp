@@ -4,13 +4,17 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cwgraph.h"
 #include "cwslide.h"
+#include "envelope.h"
 #include "test_app.h"
 
 namespace tv {
@@ -224,6 +228,122 @@ TEST_F(Graph, PlotsDrawnTogetherOnTheScreenMatchThemDrawnOneByOne) {
         }
     EXPECT_GT(lit, 100000);  // the plots are there
     EXPECT_EQ(differ, 0);
+}
+
+// The pixels of a picture in one colour, inside a rectangle.
+std::vector<QPoint> Painted(const QImage& img, QColor color, const QRect& inside) {
+    std::vector<QPoint> out;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (img.pixelColor(x, y) == color) out.push_back({x, y});
+    return out;
+}
+
+// How many pixels of `a` have no pixel of `b` within one pixel of them.
+size_t FartherThanOnePixel(const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+    return static_cast<size_t>(std::count_if(a.begin(), a.end(), [&](const QPoint& p) {
+        return std::none_of(b.begin(), b.end(), [&](const QPoint& q) {
+            return std::abs(p.x() - q.x()) <= 1 && std::abs(p.y() - q.y()) <= 1;
+        });
+    }));
+}
+
+// How many pixels are in one of the two sets and not in the other (both in the same order).
+size_t Unlike(const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+    auto before = [](const QPoint& p, const QPoint& q) {
+        return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
+    };
+    std::vector<QPoint> d;
+    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(d),
+                                  before);
+    return d.size();
+}
+
+TEST_F(Graph, WidePlotsAreThePenLaidDownColumnByColumn) {
+    // Two plots of flat runs, steep edges and a slope, each point well inside the plot area.
+    g.SetPlotAreaColor(0);
+    g.SetGraphFrameColor(0);
+    for (int a = 1; a <= 3; ++a) g.Axes(a).SetMajorTickColor(0);  // grid lines out of sight
+    const std::vector<DateTime> times{100, 300, 301, 500, 520, 700, 900};
+    const std::vector<const char*> highValues{"60", "60", "90", "90", "55", "55", "85"};
+    const std::vector<const char*> lowValues{"10", "40", "40", "15", "15", "35", "35"};
+    Columns high = Make(times, highValues);
+    Columns low = Make(times, lowValues);
+    g.Plots(1).PlotXvsY(high.x, high.y);
+    g.Plots(2).PlotXvsY(low.x, low.y);
+    g.Plots(1).SetLineColor(0x0000FF);  // red, as &HBBGGRR
+    g.Plots(2).SetLineColor(0x00FF00);
+    // And one of many points a column between them, drawn from its envelope.
+    const int n = 20000;
+    Columns dense;
+    dense.x.Redim(n);
+    dense.y.Redim(n);
+    for (int i = 0; i < n; ++i) {
+        dense.x.Set(i + 1, 100 + i / 25);
+        dense.y.Append(std::to_string(43 + i * 37 % 7));
+    }
+    g.Plots(3).SetYAxis(3);
+    g.Plots(3).PlotXvsY(dense.x, dense.y);
+    g.Plots(3).SetLineColor(0xFF0000);
+    // Plot coordinates to pixels as the axes map them, from the corners of the plot area.
+    const QPoint origin = g.PixelOf(0, 0), corner = g.PixelOf(1000, 100);
+    auto pixels = [&](const std::vector<const char*>& values) {
+        std::vector<PlotPoint> p;
+        for (size_t i = 0; i < times.size(); ++i)
+            p.push_back(
+                {static_cast<double>(times[i]) / 1000.0 * (corner.x() - origin.x()) + origin.x(),
+                 origin.y() - std::atof(values[i]) / 100.0 * (origin.y() - corner.y())});
+        return p;
+    };
+    const std::vector<PlotPoint> highPx = pixels(highValues), lowPx = pixels(lowValues);
+    const QRect area(QPoint(origin.x() + 1, corner.y() + 1),
+                     QPoint(corner.x() - 1, origin.y() - 1));
+    const QSize size = g.size();
+    for (int width : {2, 3}) {
+        SCOPED_TRACE(width);
+        for (int p = 1; p <= 3; ++p) g.Plots(p).SetLineWidth(width);
+        g.Redraw();
+        const QImage screen = Surface()->grab().toImage();
+        const QImage capture = g.ControlImage();
+        struct Plot {
+            const std::vector<PlotPoint>& at;
+            QColor color;
+        } plots[] = {{highPx, QColor(255, 0, 0)}, {lowPx, QColor(0, 255, 0)}};
+        for (const Plot& plot : plots) {
+            // What the wide pen covers, column by column.
+            std::vector<PixelSpan> spans;
+            WideLineSpans(plot.at.data(), plot.at.size(), width, 0, 0, size.width(), size.height(),
+                          spans);
+            QImage columns(size, QImage::Format_RGB32);
+            columns.fill(Qt::black);
+            for (const PixelSpan& s : spans)
+                for (int x = s.x0; x < s.x1; ++x)
+                    for (int y = s.top; y <= s.bottom; ++y) columns.setPixelColor(x, y, plot.color);
+            // Qt's own stroke of the same points with the same pen.
+            QImage stroke(size, QImage::Format_RGB32);
+            stroke.fill(Qt::black);
+            {
+                QPainter painter(&stroke);
+                painter.setPen(QPen(plot.color, width));
+                std::vector<QPointF> line;
+                for (const PlotPoint& q : plot.at) line.push_back({q.x, q.y});
+                painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+            }
+            const std::vector<QPoint> expected = Painted(columns, plot.color, area);
+            const std::vector<QPoint> qt = Painted(stroke, plot.color, area);
+            ASSERT_GT(expected.size(), 1000u);
+            EXPECT_EQ(Unlike(Painted(screen, plot.color, area), expected), 0u);
+            EXPECT_EQ(Unlike(Painted(capture, plot.color, area), expected), 0u);
+            // Within one pixel of Qt's stroke, both ways.
+            EXPECT_EQ(FartherThanOnePixel(expected, qt), 0u);
+            EXPECT_EQ(FartherThanOnePixel(qt, expected), 0u);
+        }
+        // The screen, in strips on several threads, and the picture alike.
+        const QColor blue(0, 0, 255);
+        const std::vector<QPoint> band = Painted(capture, blue, area);
+        EXPECT_GT(band.size(), 5000u);
+        EXPECT_EQ(Unlike(Painted(screen, blue, area), band), 0u);
+    }
 }
 
 TEST_F(Graph, AnnotationCaptionsStayWholeBesideTheirCursorLine) {
