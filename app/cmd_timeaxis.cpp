@@ -14,6 +14,7 @@
 #include "logreader.h"
 #include "modDefine.h"
 #include "modSub.h"
+#include "modeltable.h"
 #include "numtext.h"
 
 namespace tv {
@@ -28,7 +29,6 @@ constexpr const char* kElapsedPattern = "hhhh:nn:ss";
 // four-value variant draws MV2 as plot 4).
 std::vector<std::pair<int, int>> RelativePlots(int k) {
     const QString& model = ModelName(k);
-    const double channel = LeadingNumber(frmObject(k)->Label3(5)->Caption());
     int count = 3;
     if (((model == "QUL4100" || model == "QUL4200") && ChannelTag(k).isEmpty()) ||
         model == "QUL4300" || model == "QUL230" || model == "QUL220")
@@ -36,7 +36,7 @@ std::vector<std::pair<int, int>> RelativePlots(int k) {
     else if (model == "QUL4400")
         count = 9;
     else if ((model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") &&
-             channel == 0)
+             AllChannelsOf(k))
         count = 9;
     std::vector<std::pair<int, int>> plots;
     for (int p = 1; p <= count; ++p) plots.push_back({p, p});
@@ -133,8 +133,7 @@ void MT_RelaTime_Click() {
         DateTime* out = relative.data();
         for (int64_t i = 0; i < n; ++i) out[i] = times[i] - first;
         // A column this file's load did not size holds an earlier file's values: not drawn.
-        const unsigned sized =
-            SlotsSizedByLoad(FilePath(k), ModelName(k), LeadingNumber(w.Label3(5)->Caption()));
+        const unsigned sized = SlotsSizedByLoad(FilePath(k), ModelName(k), AllChannelsOf(k));
         for (const auto& [plot, slot] : RelativePlots(k))
             if (SlotSized(sized, slot)) g.Plots(plot).PlotXvsY(relative, SlotColumn(d, slot));
         return ScrollRange{0, static_cast<double>(TotalSpan(k))};
