@@ -259,7 +259,7 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
         Activate(1);
         Open(c.path);
         EXPECT_EQ(RecordedMsgBoxes().size(), c.message.isEmpty() ? 0u : 1u);
-        if (!c.message.isEmpty()) {
+        if (!c.message.isEmpty() && !RecordedMsgBoxes().empty()) {
             EXPECT_EQ(RecordedMsgBoxes()[0].text, c.message);
             EXPECT_EQ(RecordedMsgBoxes()[0].title,
                       c.message == header ? QString("Error") : QString::fromUtf8("파일 확인"));
