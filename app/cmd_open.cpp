@@ -28,6 +28,7 @@
 #include "logreader.h"
 #include "modDefine.h"
 #include "modSub.h"
+#include "modeltable.h"
 #include "msgbox.h"
 #include "windowsystem.h"
 
@@ -42,30 +43,46 @@ QString MenuName(int k) {
 }
 
 // The first lines of a text file, read by the line (a line ends at LF, a CR before it is
-// dropped); only the head of a long line is kept. Fails at the end of the file.
+// dropped, and the last line need not end); only the head of a long line is kept, and the
+// rest of it is read past only when the next line is asked for. Fails at the end of the file.
 class HeaderLines {
   public:
     explicit HeaderLines(const QString& path) : file_(path) { OpenForReading(file_); }
     QString Next() {
+        if (!ended_) ReadLine(nullptr);  // the rest of the line before
         if (file_.atEnd()) Fail("Input past end of file");
         QByteArray line;
-        char buffer[4096];
-        bool ended = false;
-        while (!ended) {
-            const qint64 n = file_.readLine(buffer, sizeof buffer);
-            if (n < 0) Fail("Device I/O error");
-            if (n == 0) break;
-            ended = buffer[n - 1] == '\n';
-            if (line.size() < 4 * kField)
-                line.append(buffer, std::min<qint64>(n, 4 * kField - line.size()));
-        }
+        ReadLine(&line);
         if (line.endsWith('\n')) line.chop(1);
         if (line.endsWith('\r')) line.chop(1);
         return HeaderField(line);
     }
 
   private:
+    // Reads to the end of the line, or as much of its head as a field needs when head is
+    // given: the rest of a longer line waits for the next line asked for.
+    void ReadLine(QByteArray* head) {
+        char buffer[4096];
+        ended_ = false;
+        while (!ended_ && !(head && head->size() >= kHeadBytes)) {
+            if (file_.atEnd()) {
+                ended_ = true;  // a last line without a line end
+                break;
+            }
+            const qint64 most = head
+                                    ? std::min<qint64>(sizeof buffer, kHeadBytes - head->size() + 1)
+                                    : qint64{sizeof buffer};
+            const qint64 n = file_.readLine(buffer, most);
+            if (n < 0) Fail("Device I/O error");
+            if (n == 0) break;
+            ended_ = buffer[n - 1] == '\n';
+            if (head) head->append(buffer, n);
+        }
+    }
+
+    static constexpr qsizetype kHeadBytes = 4 * kField;
     QFile file_;
+    bool ended_ = true;
 };
 
 // What describes the file a set shows, kept so that an open that stores no record leaves it.
@@ -242,7 +259,7 @@ Outcome OpenCsv(MainForm& main, int k, GraphWindowFace& w) {
         ChannelTag(k) = CsvChannelTag(line2, true);
         w.Label3(5)->SetCaption(QString::number(ChannelNumberOf(line2)));
         AllChannels(k) = ChannelTag(k).isEmpty();
-        ShowItems(w, AllChannels(k) ? 9 : 3);
+        ShowItems(w, AllChannelsOf(k) ? 9 : 3);
     } else {
         return Outcome::OldFormat;
     }
@@ -274,7 +291,7 @@ void OpenLog(int k, GraphWindowFace& w) {
     } else if (model == "QUL4500") {
         w.Label3(5)->SetCaption(QString::number(ChannelNumberOf(channelField)));
         AllChannels(k) = !tagSet;
-        ShowItems(w, tagSet ? 3 : 9);
+        ShowItems(w, AllChannelsOf(k) ? 9 : 3);
     } else if (model == "QUL4500-R11" || model == "QUL4500-R12") {
         ShowItems(w, 3);  // the reader draws three values of these
     }

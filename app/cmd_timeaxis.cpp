@@ -17,6 +17,7 @@
 #include "logreader.h"
 #include "modDefine.h"
 #include "modSub.h"
+#include "modeltable.h"
 #include "numtext.h"
 
 namespace tv {
@@ -31,7 +32,6 @@ constexpr const char* kElapsedPattern = "hhhh:nn:ss";
 // four-value variant draws MV2 as plot 4).
 std::vector<std::pair<int, int>> RelativePlots(int k) {
     const QString& model = ModelName(k);
-    const double channel = LeadingNumber(frmObject(k)->Label3(5)->Caption());
     int count = 3;
     if (((model == "QUL4100" || model == "QUL4200") && ChannelTag(k).isEmpty()) ||
         model == "QUL4300" || model == "QUL230" || model == "QUL220")
@@ -39,7 +39,7 @@ std::vector<std::pair<int, int>> RelativePlots(int k) {
     else if (model == "QUL4400")
         count = 9;
     else if ((model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") &&
-             channel == 0)
+             AllChannelsOf(k))
         count = 9;
     std::vector<std::pair<int, int>> plots;
     for (int p = 1; p <= count; ++p) plots.push_back({p, p});
@@ -52,8 +52,8 @@ std::vector<std::pair<int, int>> RelativePlots(int k) {
 // an earlier file's values: not drawn.
 void PlotAgainst(int k, GraphWindowFace& w, const TimeColumn& x, int64_t count) {
     const WindowData& d = DataRec(k);
-    const unsigned sized =
-        SlotsSizedByLoad(FilePath(k), ModelName(k), LeadingNumber(w.Label3(5)->Caption()));
+    // A column this file's load did not size holds an earlier file's values: not drawn.
+    const unsigned sized = SlotsSizedByLoad(FilePath(k), ModelName(k), AllChannelsOf(k));
     for (const auto& [plot, slot] : RelativePlots(k))
         if (SlotSized(sized, slot)) w.CWGraph1->Plots(plot).PlotXvsY(x, SlotColumn(d, slot), count);
 }

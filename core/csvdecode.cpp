@@ -34,10 +34,10 @@ constexpr int64_t kRangeBytes = int64_t{64} << 10;  // one range of the file
 // What is read past a range for the end of its last line, at first: a data line ends within
 // it, and what is read past that line is read again with the next range.
 constexpr size_t kLineEndBytes = size_t{4} << 10;
-constexpr int64_t kCountRanges = 8;                  // ranges of one task of the count
+constexpr int64_t kCountRanges = 8;  // ranges of one task of the count
 constexpr int kFieldChars = 19;
 constexpr size_t kQuickCopy = 16;  // value texts up to this long are copied as one block
-// The splitter refuses such lines too; the reader takes no more of one than this.
+// A longer line is no data line: the reader takes no more of it than this and goes on after it.
 constexpr size_t kLongestLine = kLongestCsvLine;
 // The lines of a range hold more bytes than this only when the last of them is long.
 constexpr size_t kPartBytes = size_t{1} << 20;
@@ -165,13 +165,14 @@ class RangeFile {
     }
     int64_t Ranges() const { return (size_ + kRangeBytes - 1) / kRangeBytes; }
 
-    // The whole lines that begin in range i: out[begin..begin + size). False when the last of
-    // them is longer than kLongestLine: it is left out, and only so much of it is read.
-    bool Lines(int64_t i, Arena& arena, Span<char>& out, size_t& begin, size_t& size) {
+    // The whole lines that begin in range i: out[begin..begin + size). A last line longer
+    // than kLongestLine is left out: no more of it is read than that, and the ranges after it
+    // pass over the rest of it, as their lines begin after its end.
+    void Lines(int64_t i, Arena& arena, Span<char>& out, size_t& begin, size_t& size) {
         size = 0;
         begin = 0;
         const int64_t at = i * kRangeBytes;
-        if (at >= size_) return true;
+        if (at >= size_) return;
         // One byte before the range tells whether a line begins at its first byte.
         const int64_t from = at > 0 ? at - 1 : 0;
         const size_t want = static_cast<size_t>(std::min(at + kRangeBytes, size_) - from);
@@ -179,12 +180,12 @@ class RangeFile {
         size_t have = Read(from, buf, want);
         if (at > 0) {
             const void* nl = std::memchr(buf, '\n', have);
-            if (!nl) return true;  // the range lies inside one line
+            if (!nl) return;  // the range lies inside one line
             begin = static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1;
         }
         if (begin >= have || buf[have - 1] == '\n') {
             size = have - begin;
-            return true;
+            return;
         }
         // The last line runs on beyond the range, to its end or to the longest a line may be.
         const void* nl = memrchr(buf + begin, '\n', have - begin);
@@ -207,7 +208,6 @@ class RangeFile {
                 end ? static_cast<size_t>(static_cast<const char*>(end) - (buf + have)) + 1 : got;
         }
         size = (have - last > kLongestLine ? last : have) - begin;
-        return have - last <= kLongestLine;
     }
 
   private:
@@ -622,7 +622,6 @@ struct Slot {
     std::string first;
     std::array<int64_t, 9> bytes{};
     int64_t sampled = 0;
-    bool longLine = false;  // the count ends at a line longer than a line may be
     std::string failure;
     std::atomic<bool> ready{false};
     // False while the range's records are on their way into the columns after it was taken
@@ -771,13 +770,12 @@ CsvCount CountCsvFile(const QString& path, const std::function<void()>& yield) {
         slot.sampled = 0;
         slot.first.clear();
         slot.bytes = {};
-        slot.longLine = false;
         slot.failure.clear();
         try {
             // A task counts a few ranges one after the other in one buffer.
             const int64_t end = std::min(file.Ranges(), (i + 1) * kCountRanges);
-            for (int64_t r = i * kCountRanges; r < end && !slot.longLine; ++r) {
-                slot.longLine = !file.Lines(r, arena, slot.text, slot.begin, slot.size);
+            for (int64_t r = i * kCountRanges; r < end; ++r) {
+                file.Lines(r, arena, slot.text, slot.begin, slot.size);
                 const char* lines = slot.text.p + slot.begin;
                 ForEachLine(lines, lines + slot.size, [&](std::string_view line) {
                     if (line.empty() || line[0] == ';') return true;
@@ -820,7 +818,7 @@ CsvCount CountCsvFile(const QString& path, const std::function<void()>& yield) {
         count.records += slot.records;
         sampled += slot.sampled;
         for (size_t j = 0; j < 9; ++j) bytes[j] += slot.bytes[j];
-        return !slot.longLine;
+        return true;
     };
     // The parse that follows reads with the count's memory.
     RunRanges((file.Ranges() + kCountRanges - 1) / kCountRanges, work, done, yield, true);
@@ -862,13 +860,11 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         r.failed = false;
         r.failure.clear();
         try {
-            const bool whole = file.Lines(i, arena, slot.text, slot.begin, slot.size);
+            file.Lines(i, arena, slot.text, slot.begin, slot.size);
             PartParser p{start, v};
             p.Run(std::string_view(slot.text.p + slot.begin, slot.size),
                   slot.text.p + slot.text.cap, arena, r);
             slot.text.GiveBack(arena);  // the texts are copied out
-            // A line too long to be data ends the parse as a bad record does.
-            if (!whole && !r.failed) PartParser::Stop(r, r.records, "Out of string space");
         } catch (const std::exception& e) {
             // Records before the failing one stay; this range ends the parse.
             r.failed = true;

@@ -43,8 +43,9 @@ struct CsvCount {
 };
 inline constexpr size_t kFirstRecordBytes = 256;
 
-// Counts the record lines of a file, up to a line longer than kLongestCsvLine. Fails when the
-// file cannot be opened (or is no regular file) or read. It may be called from a worker.
+// Counts the record lines of a file. A line longer than kLongestCsvLine is no record: it is
+// passed over, never held whole, as the parse passes over it. Fails when the file cannot be
+// opened (or is no regular file) or read. It may be called from a worker.
 // yield is called on the calling thread between ranges; what it throws ends the count.
 CsvCount CountCsvFile(const QString& path, const std::function<void()>& yield = {});
 
@@ -61,9 +62,9 @@ struct CsvParse {
 
 // Reads up to maxRecords records into the columns, in file order: Time = the record's time,
 // which must lie within the 32-bit seconds range from the start time; value fields 1..v as
-// text as they stand. Ends at the first record that fails (time field not a date, seconds
-// out of range, too few value fields), at a line longer than kLongestCsvLine or at a read
-// failure; what was stored before stays.
+// text as they stand. A line longer than kLongestCsvLine is passed over as the count passes
+// over it. Ends at the first record that fails (time field not a date, seconds out of range,
+// too few value fields) or at a read failure; what was stored before stays.
 // Workers write the columns while the calling thread takes up the ranges; their Filled()
 // counts (the time column's and the texts', raised together in file order) say what is
 // stored, and only that may be read meanwhile. yield is called on the calling thread between

@@ -163,7 +163,7 @@ bool ParseRecords(int k, const QString& path) {
     const auto ours = columns.Time.Store();
     auto stillOurs = [&] { return DataRec(k).Time.Store() == ours; };
     const int64_t count = RecCount(k);
-    const int v = CsvValueCount(ModelName(k), AllChannels(k));
+    const int v = CsvValueCount(ModelName(k), AllChannelsOf(k));
     // Handlers that run meanwhile see the records stored so far, and no others: workers
     // write the rest as they run.
     RecCount(k) = 0;
@@ -204,7 +204,7 @@ void DrawPlots(int k, CWGraph& graph) {
     WindowData& d = DataRec(k);
     const int64_t n = RecCount(k);
     const QString& model = ModelName(k);
-    const int v = CsvValueCount(model, AllChannels(k));
+    const int v = CsvValueCount(model, AllChannelsOf(k));
     if (PlotsFourFiveOnAxis3(model, v)) {
         graph.Plots(4).SetYAxis(3);
         graph.Plots(5).SetYAxis(3);

@@ -96,6 +96,14 @@ QStringList ExportValueNames(const QString& code, int valueCount) {
     }
 }
 
+bool AllChannelsOf(int k) {
+    const QString& model = ModelName(k);
+    if (model == "QUL4500") return AllChannels(k);
+    if (model != "QUL4500-R11" && model != "QUL4500-R12") return false;
+    const GraphWindowFace* w = frmObject(k);
+    return !w || LeadingNumber(w->Label3(5)->Caption()) == 0;
+}
+
 void FuncRedimData() {
     const int k = frmNo;
     const int64_t n = RecCount(k);
@@ -120,12 +128,9 @@ void FuncRedimData() {
     } else if (model == "QUL4400") {
         sizeChannel2();
         sizeChannel3();
-    } else if (model == "QUL4500") {
-        GraphWindowFace* w = frmObject(k);
-        if (!w || LeadingNumber(w->Label3(5)->Caption()) == 0) {
-            sizeChannel2();
-            sizeChannel3();
-        }
+    } else if (model == "QUL4500" && AllChannelsOf(k)) {
+        sizeChannel2();
+        sizeChannel3();
     }
 }
 

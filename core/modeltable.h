@@ -41,6 +41,13 @@ bool PlotsFourFiveOnAxis3(const QString& code, int valueCount);
 // The value names of the export's title line, for a file with n values of this model.
 QStringList ExportValueNames(const QString& code, int valueCount);
 
+// Whether the file of set k holds every channel of the three-channel family: the one decision
+// that the sizing, the parse, the plots, the legend, the read-out and the statistics follow.
+// For QUL4500 it is the all-channels flag that the open takes from the channel tag, whatever
+// digit the tag line ends in; for the variants, for which the open names no case, a channel
+// number (Label3(5)) of 0.
+bool AllChannelsOf(int k);
+
 // Sizes the columns of DataRec(frmNo) for RecCount(frmNo) records by ModelName(frmNo).
 void FuncRedimData();
 

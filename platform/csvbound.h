@@ -5,8 +5,9 @@
 
 namespace tv {
 
-// A line longer than this, its line end included, is no data line: the viewer's readers end
-// at it as at a bad record, and the splitter refuses the file.
+// A line longer than this, its line end included, is no data line: the viewer's readers pass
+// over it, never holding it whole, and go on after it; the splitter refuses the file before it
+// writes a piece.
 inline constexpr size_t kLongestCsvLine = size_t{16} << 20;
 
 }  // namespace tv

@@ -34,7 +34,8 @@ QRect Twips(int left, int top, int width, int height) {
 
 // Reads a text file line by line in large blocks; a line comes without its line end. The file
 // stays open as long as the reader lives. A line longer than kLongestCsvLine, its end
-// included, is no data line: the file ends for the reader there, and TooLong() tells so.
+// included, is no data line: it is passed over, never held whole, and comes as an empty text
+// for which LongLine() tells so.
 class LineReader {
   public:
     explicit LineReader(const QString& path) : file_(path), buffer_(size_t{1} << 20) {
@@ -42,20 +43,21 @@ class LineReader {
     }
 
     bool Next(std::string_view& line) {
+        longLine_ = false;
         for (;;) {
-            if (tooLong_) return false;
             const char* from = buffer_.data() + pos_;
             if (const void* nl = std::memchr(from, '\n', end_ - pos_)) {
                 const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - from);
-                tooLong_ = length + 1 > kLongestCsvLine;
-                if (tooLong_) return false;
-                line = std::string_view(from, length);
                 pos_ += length + 1;
+                if (length + 1 > kLongestCsvLine) return PassedOver(line);
+                line = std::string_view(from, length);
                 break;
             }
-            // No more of a line is read than the longest may hold, and a byte more.
-            tooLong_ = end_ - pos_ > kLongestCsvLine;
-            if (tooLong_) return false;
+            // No more of a line is held than the longest may be, and a byte more.
+            if (end_ - pos_ > kLongestCsvLine) {
+                SkipPastLineEnd();
+                return PassedOver(line);
+            }
             if (eof_) {
                 if (pos_ == end_) return false;
                 line = std::string_view(from, end_ - pos_);
@@ -67,9 +69,28 @@ class LineReader {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return true;
     }
-    bool TooLong() const { return tooLong_; }
+    // The line given last was longer than a data line may be.
+    bool LongLine() const { return longLine_; }
 
   private:
+    bool PassedOver(std::string_view& line) {
+        longLine_ = true;
+        line = {};
+        return true;
+    }
+    // Reads on to the end of the line in hand, keeping nothing of it.
+    void SkipPastLineEnd() {
+        for (;;) {
+            const char* from = buffer_.data() + pos_;
+            if (const void* nl = std::memchr(from, '\n', end_ - pos_)) {
+                pos_ = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.data()) + 1;
+                return;
+            }
+            pos_ = end_ = 0;
+            if (eof_) return;
+            Refill();
+        }
+    }
     void Refill() {
         // The unfinished line moves to the front; a line longer than the buffer grows it, up
         // to the longest line and a byte more.
@@ -89,7 +110,7 @@ class LineReader {
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
-    bool tooLong_ = false;
+    bool longLine_ = false;
 };
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -123,6 +144,11 @@ DateTime TimeOf(std::string_view field) {
 
 bool DataLine(CsvLineKind kind) {
     return kind == CsvLineKind::Record || kind == CsvLineKind::Other;
+}
+
+// A line too long to be data is a data line that is no record, as one without a time is.
+CsvLineKind KindOf(const LineReader& in, std::string_view line) {
+    return in.LongLine() ? CsvLineKind::Other : ClassifyCsvLine(line);
 }
 
 // The model code a header line names: characters 3 to 9 of the trimmed, upper-cased line when
@@ -378,7 +404,7 @@ void frmDataGraph_3::ScanCombineFiles() {
             std::string firstField;
             int64_t n = 0;  // data lines
             while (in.Next(line)) {
-                if (!DataLine(ClassifyCsvLine(line))) {
+                if (!DataLine(KindOf(in, line))) {
                     if (QString code = HeaderCode(line); !code.isEmpty()) f.code = code;
                     continue;
                 }
@@ -388,7 +414,6 @@ void frmDataGraph_3::ScanCombineFiles() {
                 if (n == 4) f.first = TimeOf(TimeField(line));
                 if (n == f.count) f.last = TimeOf(TimeField(line));
             }
-            f.tooLong = in.TooLong();
             // A file of fewer than four data lines starts at its first.
             if (n >= 1 && n < 4) f.first = TimeOf(firstField);
         }
@@ -438,7 +463,7 @@ bool frmDataGraph_3::LoadCombineFiles() {
                 LineReader in(path);
                 std::string_view line;
                 while (n < count && in.Next(line)) {
-                    const CsvLineKind kind = ClassifyCsvLine(line);
+                    const CsvLineKind kind = KindOf(in, line);
                     if (!DataLine(kind)) continue;
                     if (!carryOn(n)) {
                         RecCount(3) = static_cast<int32_t>(n);
@@ -454,10 +479,6 @@ bool frmDataGraph_3::LoadCombineFiles() {
                     mv.Append(f[3]);
                     ++n;
                 }
-                // A line too long to be data ends the combine after the records before it,
-                // as a bad record does.
-                if (in.TooLong() || (n == count && files_[static_cast<size_t>(i)].tooLong))
-                    failed = true;
             } catch (const std::exception&) {
                 failed = true;  // the records before the failing line are shown; no more files
             }

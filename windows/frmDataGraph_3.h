@@ -45,7 +45,6 @@ class frmDataGraph_3 : public frmDataGraph_1 {
         int64_t count = 0;
         QString code;
         std::optional<DateTime> first, last;  // the times that bound the file on the axis
-        bool tooLong = false;  // ends at a line too long to be data, which the count ends at too
     };
 
     void ScanCombineFiles();

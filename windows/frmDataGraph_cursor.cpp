@@ -4,6 +4,7 @@
 #include "frmDataGraph_1.h"
 #include "frmDataGraph_view.h"
 #include "modDefine.h"
+#include "modeltable.h"
 #include "numtext.h"
 
 namespace tv {
@@ -14,12 +15,12 @@ void ValueReadout(GraphWindowFace& w, int n, double y) {
     const int64_t r = cursor.PointIndex();
     // While a file loads, only its records stored so far are read out.
     if (r < 1 || r > RecCount(n)) Fail("Subscript out of range");
-    const double channel = LeadingNumber(w.Label3(5)->Caption());
-    const auto rows = ValueLayout(ModelName(n), ChannelTag(n), channel, ValueNames::Prefixed);
+    const bool all = AllChannelsOf(n);
+    const auto rows = ValueLayout(ModelName(n), ChannelTag(n), all, ValueNames::Prefixed);
     if (rows) {
         // A column this file's load did not size still holds an earlier file's values: the
         // read-out stops there rather than show them.
-        const unsigned sized = SlotsSizedByLoad(FilePath(n), ModelName(n), channel);
+        const unsigned sized = SlotsSizedByLoad(FilePath(n), ModelName(n), all);
         const WindowData& d = DataRec(n);
         for (const ValueRow& row : *rows) {
             if (!SlotSized(sized, row.slot)) Fail("Subscript out of range");

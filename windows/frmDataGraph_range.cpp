@@ -9,6 +9,7 @@
 #include "frmDataGraph_1.h"
 #include "frmDataGraph_view.h"
 #include "modDefine.h"
+#include "modeltable.h"
 #include "msgbox.h"
 #include "numtext.h"
 
@@ -56,8 +57,8 @@ void frmDataGraph_1::Command2_Click() {
         fpSpread1->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         fpSpread1->SetClip("\t" + Lang.DigitalText(3) + "\t" + Lang.DigitalText(4) + "\t");
 
-        const double channel = LeadingNumber(Label3(5)->Caption());
-        const auto layout = ValueLayout(ModelName(n), ChannelTag(n), channel, ValueNames::Plain);
+        const bool all = AllChannelsOf(n);
+        const auto layout = ValueLayout(ModelName(n), ChannelTag(n), all, ValueNames::Plain);
         const std::vector<ValueRow> rows = layout ? *layout : std::vector<ValueRow>{};
         QString names;
         for (const ValueRow& row : rows) names += "\r" + row.name;
@@ -69,7 +70,7 @@ void frmDataGraph_1::Command2_Click() {
             fpSpread1->SetText(2, row.item, QString());
         }
 
-        const unsigned sized = SlotsSizedByLoad(FilePath(n), ModelName(n), channel);
+        const unsigned sized = SlotsSizedByLoad(FilePath(n), ModelName(n), all);
         const WindowData& d = DataRec(n);
         const int64_t last = std::min<int64_t>(p5, RecCount(n));
         for (const ValueRow& row : rows) {

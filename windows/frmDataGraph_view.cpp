@@ -77,7 +77,7 @@ ScrollerSetup RelativeScroller(double axisMin, double axisMax, DateTime totalSpa
 }
 
 std::optional<std::vector<ValueRow>> ValueLayout(const QString& model, const QString& tag,
-                                                 double channelNumber, ValueNames names) {
+                                                 bool allChannels, ValueNames names) {
     const bool prefixed = names == ValueNames::Prefixed;
     std::vector<ValueRow> rows;
     auto add = [&](const QString& prefix, int key, int slot) {
@@ -108,7 +108,7 @@ std::optional<std::vector<ValueRow>> ValueLayout(const QString& model, const QSt
     } else if (model == "QUL4400") {
         keys({12, 13, 14, 15, 16, 17, 18, 19, 20});
     } else if (model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") {
-        if (channelNumber == 0) {
+        if (allChannels) {
             for (int ch = 1; ch <= 3; ++ch)
                 for (int j = 0; j < 3; ++j)
                     add(QString("CH %1 ").arg(ch), 4 + j, 3 * (ch - 1) + 1 + j);
@@ -121,14 +121,14 @@ std::optional<std::vector<ValueRow>> ValueLayout(const QString& model, const QSt
     return rows;
 }
 
-unsigned SlotsSizedByLoad(const QString& path, const QString& model, double channelNumber) {
+unsigned SlotsSizedByLoad(const QString& path, const QString& model, bool allChannels) {
     const QString kind = path.right(4).toUpper();
     constexpr unsigned kOne = 0x7, kTwo = 0x3F, kThree = 0x1FF;
     if (kind == ".DAT") return kTwo;
     if (kind != ".CSV") return kThree;  // the LOG reader sizes every column
     if (model == "QUL4300" || model == "QUL230") return kTwo;
     if (model == "QUL4400") return kThree;
-    if (model == "QUL4500" && channelNumber == 0) return kThree;
+    if (model == "QUL4500" && allChannels) return kThree;
     return kOne;
 }
 

@@ -64,14 +64,14 @@ struct ValueRow {
     int slot;
 };
 enum class ValueNames { Prefixed, Plain };  // read-out names carry the channel prefix or tag
-// The values of a set's model: by code, channel tag and channel number (0 = all channels).
-// No value for a code that has no layout.
+// The values of a set's model: by code, channel tag and whether the file holds all channels
+// of the three-channel family (AllChannelsOf). No value for a code that has no layout.
 std::optional<std::vector<ValueRow>> ValueLayout(const QString& model, const QString& tag,
-                                                 double channelNumber, ValueNames names);
+                                                 bool allChannels, ValueNames names);
 
 // The value slots whose columns the load of this file sized (bit k - 1 for slot k); columns
 // outside them still hold an earlier file's values.
-unsigned SlotsSizedByLoad(const QString& path, const QString& model, double channelNumber);
+unsigned SlotsSizedByLoad(const QString& path, const QString& model, bool allChannels);
 inline bool SlotSized(unsigned mask, int slot) {
     return (mask >> (slot - 1)) & 1u;
 }

@@ -273,27 +273,33 @@ TEST_F(MergeTest, WhatTheReaderTakesFromTheChannelFiles) {
     EXPECT_TRUE(W().file_open->isEnabled());
 }
 
-TEST_F(MergeTest, ALineTooLongToBeDataEndsTheCombineAsABadRecordDoes) {
+TEST_F(MergeTest, ALineTooLongToBeDataIsPassedOverAndTheCombineGoesOn) {
     // A line of the longest length, its line end included, is read whole; one byte more and
-    // it is no data line: the records before it are shown and no file after it is loaded.
+    // it is a data line that is no record, as one without a time is: the records after it
+    // are shown and the files after it loaded.
     const std::string record = TimeText(At(3)).toStdString() + ",5,5,";
     struct Case {
         const char* name;
         std::string line;
+        int after;  // the record it follows
         int64_t points1, points4;
     } cases[] = {
-        {"record at the limit", record + std::string(kLongestCsvLine - 2 - record.size(), '9'), 7,
-         6},
-        {"line past the limit", std::string(kLongestCsvLine - 1, 'x'), 3, 0},
+        {"record at the limit", record + std::string(kLongestCsvLine - 2 - record.size(), '9'), 3,
+         7, 6},
+        {"line past the limit", std::string(kLongestCsvLine - 1, 'x'), 4, 6, 6},
+        {"record past the limit", record + std::string(kLongestCsvLine - 1 - record.size(), '9'), 4,
+         6, 6},
+        {"NUL bytes past the limit", std::string(kLongestCsvLine + 100, '\0'), 4, 6, 6},
     };
     for (const Case& c : cases) {
         Main().Click("Tool_Merge");
         const QString f1 =
-            Channel("A.csv", "QUL4500", 0, 6, 10, {{3, QByteArray::fromStdString(c.line)}});
+            Channel("A.csv", "QUL4500", 0, 6, 10, {{c.after, QByteArray::fromStdString(c.line)}});
         Combine(f1, Channel("B.csv", "QUL4500", 0, 6, 20));
         EXPECT_TRUE(RecordedMsgBoxes().empty()) << c.name;
         EXPECT_EQ(Points(1), c.points1) << c.name;
         EXPECT_EQ(Points(4), c.points4) << c.name;
+        EXPECT_EQ(T().fpSpread1(0)->GetText(2, c.points1), "16") << c.name;  // the last record
         EXPECT_TRUE(ToolOn(2)) << c.name;
         W().Command3_Click();
         QApplication::processEvents();

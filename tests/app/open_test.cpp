@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cmd_open.h"
+#include "csvbound.h"
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "frmDataGraph_1.h"
@@ -133,6 +134,8 @@ TEST_F(OpenTest, HeaderRulesByKind) {
     };
     const Case cases[] = {
         {"all.csv", "; QUL4500\r\n;\r\n" + CsvRecords(20, 9), "QUL4500", "", true, "0", 9},
+        // No tag, though the tag line ends in a digit: all channels, and all nine values.
+        {"five.csv", "; QUL4500\r\n;5\r\n" + CsvRecords(20, 9), "QUL4500", "", true, "5", 9},
         {"ch2.csv", "; qul4500   \r\n; ch2  \r\n" + CsvRecords(20, 3), "QUL4500", "CH2", false, "2",
          3},
         {"zone.csv", "; QUL4400\r\n;\r\n" + CsvRecords(20, 9), "QUL4400", "", false, "0", 9},
@@ -229,8 +232,10 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
     const Case cases[] = {
         {oldPath, ""},                                        // old format, Cancel
         {Write("bad.csv", "QUL4100 no header\r\n"), header},  // line 1 not ";"
-        {Write("renamed.csv", binary), header},               // a LOG file renamed
-        {Write("notes.txt", "; QUL4100\r\n;\r\n"), header},   // a name of another kind
+        {Write("hello.csv", "hello world"), header},          // the same without a line end
+        {Write("nul.csv", QByteArray(4096, '\0')), header},
+        {Write("renamed.csv", binary), header},              // a LOG file renamed
+        {Write("notes.txt", "; QUL4100\r\n;\r\n"), header},  // a name of another kind
         // A text file that stores no record is told like a binary one without data.
         {Write("empty.csv", ""), noData},         // nothing to read
         {Write("one.csv", "; QUL4100"), noData},  // no line 2
@@ -289,6 +294,43 @@ TEST_F(OpenTest, OpensThatReadNothingLeaveTheSetWithItsFile) {
     Open(fine);
     EXPECT_EQ(FilePath(1), fine);
     EXPECT_EQ(RecCount(1), 12);
+}
+
+TEST_F(OpenTest, ALineTooLongToBeDataIsPassedOverAndTheLoadGoesOn) {
+    // A line just over the longest a data line may be (a record whose value runs on, or the
+    // NUL bytes a logger leaves after a power cut) is passed over as a line without a time:
+    // the records after it load, wherever it stands.
+    const QByteArray head = "; QUL4200\r\n; CH1\r\n";
+    const QByteArray first = CsvRecords(30, 3), second = CsvRecords(30, 3, 300);
+    const qsizetype over = static_cast<qsizetype>(kLongestCsvLine) + 100;
+    const QByteArray record = CsvRecords(1, 3, 299).chopped(2);
+    const QByteArray longRecord = record + QByteArray(over - record.size() - 2, '9') + "\r\n";
+    const QByteArray nuls = QByteArray(over - 2, '\0') + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int records;
+        int firstSecond;
+    };
+    const Case cases[] = {
+        {"long record", head + first + longRecord + second, 60, 0},
+        {"run of NUL bytes", head + first + nuls + second, 60, 0},
+        {"long record first", head + longRecord + second, 30, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write("long.csv", c.bytes);
+        Open(path);
+        EXPECT_TRUE(RecordedMsgBoxes().empty());
+        ASSERT_EQ(FilePath(1), path);
+        EXPECT_EQ(RecCount(1), c.records);
+        EXPECT_EQ(TimeFirst(1), MakeDateTime(2024, 3, 5, 10, 0, 0) + c.firstSecond);
+        EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 10, 0, 0) + 300 + 290);
+        EXPECT_EQ(G(1).CWGraph1->Axes(1).Maximum(), static_cast<double>(TimeLast(1)));
+        for (int p = 1; p <= 3; ++p) EXPECT_EQ(G(1).CWGraph1->Plots(p).PointCount(), c.records);
+        G(1).SubWindow()->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(OpenTest, ADatNameOnAFifoEndsWithTheReadersMessageWithoutWaiting) {

@@ -135,6 +135,9 @@ TEST_F(TimeAxisTest, RelativeTimesGoToThePlotsOfTheModel) {
         QByteArray bytes;
         std::vector<int> plots;
     } cases[] = {
+        // First, on a set no earlier file sized all columns of: no tag, though the tag line
+        // ends in a digit, is all channels.
+        {"five.csv", "; QUL4500\r\n;5\r\n" + nine, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {"all.csv", "; QUL4500\r\n;\r\n" + nine, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {"tagged.csv", "; QUL4500\r\n; CH2\r\n" + three, {1, 2, 3}},
         // The four-value variant draws its fourth value, kept as MV2, as plot 4.

@@ -227,8 +227,13 @@ TEST_F(CsvLoad, PlotsByModel) {
         int plots;
         int axisOfPlot4;
     } cases[] = {
-        {"QUL4500", true, "0", 9, 3},  {"QUL4500", false, "2", 3, 2}, {"QUL230", false, "0", 6, 2},
-        {"QUL4400", false, "0", 9, 3}, {"QUL4200", false, "0", 3, 2},
+        {"QUL4500", true, "0", 9, 3},
+        {"QUL4500", false, "2", 3, 2},
+        {"QUL230", false, "0", 6, 2},
+        {"QUL4400", false, "0", 9, 3},
+        {"QUL4200", false, "0", 3, 2},
+        // All channels by the empty tag, whatever digit the tag line ends in.
+        {"QUL4500", true, "5", 9, 3},
     };
     const std::string file = std::string(kHead) +
                              "2024-03-05 10:00:00,1,2,3,4,5,6,7,8,9\r\n"
@@ -359,34 +364,46 @@ TEST_F(CsvLoad, LinesOfSomeKilobytesAcrossTheReadRangesStayWhole) {
     }
 }
 
-TEST_F(CsvLoad, ALineTooLongToBeDataEndsTheLoadAsABadRecordDoes) {
-    // Lines up to the limit are read whole; one longer is not read whole (the memory of a
-    // load does not grow with it) and ends the load there, the records before it kept.
-    const std::string before = std::string(kHead) +
-                               "2024-03-05 10:00:00,1,2,3\r\n"
-                               "2024-03-05 10:00:05,4,5,6\r\n";
-    const std::string after = "2024-03-05 10:00:15,1,1,1\r\n";
+TEST_F(CsvLoad, ALineTooLongToBeDataIsPassedOverAndTheLoadGoesOn) {
+    // Lines up to the limit are read whole; one longer is no record, however it begins: it
+    // is not read whole (the memory of a load does not grow with it), and the count and the
+    // parse both pass over it and go on, wherever it stands.
+    const std::string first = "2024-03-05 10:00:00,1,2,3\r\n";
+    const std::string second = "2024-03-05 10:00:05,4,5,6\r\n";
+    const std::string last = "2024-03-05 10:00:15,1,1,1\r\n";
     const std::string record = "2024-03-05 10:00:10,7,8,";
     const size_t limit = kLongestCsvLine - 2;  // the line end counts
+    const std::string atLimit = record + std::string(limit - record.size(), '9') + "\r\n";
+    const std::string pastLimit = record + std::string(limit + 1 - record.size(), '9') + "\r\n";
+    const std::string nuls = std::string(limit + 100, '\0');  // no line end: the file ends
     struct Case {
         const char* name;
-        std::string line;
-        int records;
+        std::string body;
+        std::vector<std::string> firstValues;  // value 1 of every record
     } cases[] = {
-        {"record at the limit", record + std::string(limit - record.size(), '9'), 4},
-        {"record past the limit", record + std::string(limit + 1 - record.size(), '9'), 2},
-        {"no record past the limit", std::string(limit + 1, 'x'), 2},
+        {"record at the limit", first + second + atLimit + last, {"1", "4", "7", "1"}},
+        {"record past the limit", first + second + pastLimit + last, {"1", "4", "1"}},
+        {"no record past the limit",
+         first + second + std::string(limit + 1, 'x') + "\r\n" + last,
+         {"1", "4", "1"}},
+        {"past the limit first", pastLimit + first + second + last, {"1", "4", "1"}},
+        {"two past the limit", first + pastLimit + second + pastLimit + last, {"1", "4", "1"}},
+        {"NUL bytes at the end", first + second + last + nuls, {"1", "4", "1"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Open("QUL4200", false, "0");
-        Load(Write("long.csv", before + c.line + "\r\n" + after));
-        EXPECT_EQ(RecCount(1), c.records) << c.name;
-        EXPECT_EQ(TimeLast(1), c.records == 4 ? MakeDateTime(2024, 3, 5, 10, 0, 15)
-                                              : MakeDateTime(2024, 3, 5, 10, 0, 5))
-            << c.name;
-        EXPECT_EQ(window.Graph().Plots(1).PointCount(), c.records) << c.name;
-        EXPECT_FALSE(window.BusyShown()) << c.name;
-        if (c.records == 4) EXPECT_EQ(Text(3, 3).size(), limit - record.size());
+        Load(Write("long.csv", kHead + c.body));
+        const int n = static_cast<int>(c.firstValues.size());
+        ASSERT_EQ(RecCount(1), n);
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(Text(1, i), c.firstValues[i - 1]) << i;
+        EXPECT_EQ(TimeFirst(1), MakeDateTime(2024, 3, 5, 10, 0, 0));
+        EXPECT_EQ(TimeLast(1), MakeDateTime(2024, 3, 5, 10, 0, 15));
+        EXPECT_EQ(window.Graph().Plots(1).PointCount(), n);
+        EXPECT_FALSE(window.BusyShown());
+        if (n == 4) {
+            EXPECT_EQ(Text(3, 3).size(), limit - record.size());
+        }
     }
 }
 

@@ -428,21 +428,28 @@ TEST(SplitterFailures, AFullDiskKeepsThePiecesWrittenBeforeIt) {
 
 TEST(SplitterFailures, ALineLongerThanTheBoundIsRefusedWhateverTheReadSize) {
     // The bound is the viewer's: a line of 16 MiB, its line end included, is split; one byte
-    // more refuses the file, also when the read buffer doubles past the bound from a size
-    // that is no power of two.
+    // more refuses the file before any piece is written, also when the read buffer doubles
+    // past the bound from a size that is no power of two.
     const std::string head = kHeader + Lines(Rows("2024-03-01 00:00:00", 2));
     const std::string row = "2024-03-01 00:02:00,1,2,";
-    const std::string tail = Lines(Rows("2024-03-01 00:03:00", 2));
+    const std::string tail = Lines(Rows("2024-03-02 00:03:00", 2));
     Tuning odd;
     odd.read_bytes = 3u << 20;
     for (const Tuning& tuning : {Tuning{}, odd}) {
-        for (const size_t extra : {size_t{0}, size_t{1}}) {
-            SCOPED_TRACE(std::to_string(tuning.read_bytes) + " +" + std::to_string(extra));
-            const std::string line =
-                row + std::string(tv::kLongestCsvLine - 2 - row.size() + extra, '9') + "\r\n";
-            const Outcome got = RunSplit(head + line + tail, 'r', 2, tuning);
-            EXPECT_EQ(got.error.has_value(), extra == 1);
-            if (extra == 0) EXPECT_EQ(got.pieces.size(), 3u);
+        for (const char mode : {'r', 'd'}) {
+            for (const size_t extra : {size_t{0}, size_t{1}}) {
+                SCOPED_TRACE(std::to_string(tuning.read_bytes) + " " + mode + " +" +
+                             std::to_string(extra));
+                const std::string line =
+                    row + std::string(tv::kLongestCsvLine - 2 - row.size() + extra, '9') + "\r\n";
+                const Outcome got = RunSplit(head + line + tail, mode, mode == 'r' ? 2 : 1, tuning);
+                EXPECT_EQ(got.error.has_value(), extra == 1);
+                if (extra == 0) {
+                    EXPECT_EQ(got.pieces.size(), mode == 'r' ? 3u : 2u);
+                } else {
+                    EXPECT_TRUE(got.files.empty());
+                }
+            }
         }
     }
 }

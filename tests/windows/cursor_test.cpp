@@ -37,6 +37,10 @@ class CursorTest : public GraphWindowTest {
 TEST_F(CursorTest, ReadoutNamesAndValuesByModel) {
     const QString pv = Lang.GraphText(4), sp = Lang.GraphText(5), mv = Lang.GraphText(6);
     auto g = [](int key) { return Lang.GraphText(key); };
+    const std::vector<QString> allChannels = {
+        "CH 1 " + pv + " : v1_7", "CH 1 " + sp + " : v2_7", "CH 1 " + mv + " : v3_7",
+        "CH 2 " + pv + " : v4_7", "CH 2 " + sp + " : v5_7", "CH 2 " + mv + " : v6_7",
+        "CH 3 " + pv + " : v7_7", "CH 3 " + sp + " : v8_7", "CH 3 " + mv + " : v9_7"};
     const std::vector<ReadoutCase> cases = {
         {"QUL4400",
          "",
@@ -53,14 +57,9 @@ TEST_F(CursorTest, ReadoutNamesAndValuesByModel) {
          {1, 2, 3},
          {"CH3 " + pv + " : v1_7", "CH3 " + sp + " : v2_7", "CH3 " + mv + " : v3_7", "", "", "", "",
           "", ""}},
-        {"QUL4500",
-         "",
-         0,
-         "/d/c.csv",
-         {1, 2, 3, 4, 5, 6, 7, 8, 9},
-         {"CH 1 " + pv + " : v1_7", "CH 1 " + sp + " : v2_7", "CH 1 " + mv + " : v3_7",
-          "CH 2 " + pv + " : v4_7", "CH 2 " + sp + " : v5_7", "CH 2 " + mv + " : v6_7",
-          "CH 3 " + pv + " : v7_7", "CH 3 " + sp + " : v8_7", "CH 3 " + mv + " : v9_7"}},
+        {"QUL4500", "", 0, "/d/c.csv", {1, 2, 3, 4, 5, 6, 7, 8, 9}, allChannels},
+        // No tag, though the tag line ends in a digit: the file holds all channels.
+        {"QUL4500", "", 5, "/d/c.csv", {1, 2, 3, 4, 5, 6, 7, 8, 9}, allChannels},
         {"QUL4100-R7",
          "",
          0,

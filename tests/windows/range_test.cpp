@@ -46,6 +46,8 @@ TEST_F(RangeTest, RowsByModelWithTheirExtremes) {
          {12, 13, 14, 15, 16, 17, 18, 19, 20},
          {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {"QUL4500", "", 0, "/d/a.csv", {4, 5, 6, 4, 5, 6, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        // No tag, though the tag line ends in a digit: the file holds all channels.
+        {"QUL4500", "", 5, "/d/a.csv", {4, 5, 6, 4, 5, 6, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {"QUL4500", "CH2", 2, "/d/a.csv", {4, 5, 6}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
