@@ -251,7 +251,24 @@ void MainForm::SetStatusPanel1(const QString& text) {
 void MainForm::Run(const QString& name) {
     auto it = Commands().find(name);
     if (it == Commands().end()) return;
-    Guarded(name, [&] { it.value()(*this); });
+    // A file's load lets window events run before its command has ended. A command chosen
+    // then would act on a set half loaded, or have its windows and tools undone by the rest of
+    // the load: it waits and runs, once, when the running command has ended. Leaving the
+    // viewer and starting the splitter touch no set and go at once.
+    const bool atOnce = name == "M_Exit" || name == "Tool_Splitter";
+    if (running_ > 0 && !atOnce) {
+        if (!waiting_.contains(name)) waiting_.append(name);
+        return;
+    }
+    {
+        struct Running {
+            int& depth;
+            explicit Running(int& d) : depth(d) { ++depth; }
+            ~Running() { --depth; }
+        } running(running_);
+        Guarded(name, [&] { it.value()(*this); });
+    }
+    while (running_ == 0 && !waiting_.isEmpty()) Run(waiting_.takeFirst());
 }
 
 void MainForm::Click(const QString& name) {
@@ -286,6 +303,7 @@ void MainForm::MW_Dis_Click(int index) {
 }
 
 void MainForm::closeEvent(QCloseEvent* e) {
+    waiting_.clear();  // nothing chosen before leaving runs after it
     // Unloading the main window first unloads its open children, whose handlers run.
     for (int k = 1; k <= kSets; ++k) {
         if (frmDigital(k) && frmDigital(k)->IsLoaded())

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -67,6 +68,8 @@ class MainForm : public QMainWindow, public MainWindowFace {
     QToolBar* toolbar_ = nullptr;
     QLabel* panel1_ = nullptr;
     QMap<QString, MenuItem*> items_;
+    int running_ = 0;      // commands running, a load inside one letting window events run
+    QStringList waiting_;  // commands chosen meanwhile, in the order chosen
     std::vector<std::unique_ptr<MenuItem>> owned_;
     std::vector<MenuItem*> buttons_;  // 1..15 at [0..14]
     QMap<QString, QMenu*> menus_;

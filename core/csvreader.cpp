@@ -149,6 +149,15 @@ void CountRecords(int k, const QString& path) {
 }
 
 void ShowBusy(GraphWindowFace* w, bool busy) {
+    // The hourglass over the whole main window too: whichever window the user turns to while
+    // the load lets window events run, the viewer shows it is busy, and the commands chosen
+    // meanwhile wait for the load.
+    if (QWidget* main = MDIForm1 ? MDIForm1->Window() : nullptr) {
+        if (busy)
+            main->setCursor(Qt::WaitCursor);
+        else
+            main->unsetCursor();
+    }
     if (!w) return;
     w->SetMousePointer(busy ? 11 : 0);
     if (w->Frame1) w->Frame1->setVisible(busy);

@@ -6,6 +6,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <cstdio>
+#include <string>
+
+#include "datetime.h"
 
 namespace tv::test {
 
@@ -36,6 +40,22 @@ inline QByteArray DataCsv(const QString& model, const QString& tag, int values, 
         bytes += "\r\n";
     }
     return bytes;
+}
+
+// A QUL4200 file of n records a second apart from start: record r has PV r, SP 25.0 and
+// MV 40. Made with plain formatting, so that files large enough to load for a while are made
+// quickly.
+inline std::string CountingCsv(DateTime start, int n) {
+    std::string text = "; QUL4200\r\n; CH1\r\n";
+    text.reserve(static_cast<size_t>(n) * 36);
+    char line[96];
+    for (int r = 1; r <= n; ++r) {
+        const CivilTime c = ToCivil(start + r - 1);
+        const int size = snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d,%d,25.0,40\r\n",
+                                  c.year, c.month, c.day, c.hour, c.minute, c.second, r);
+        text.append(line, static_cast<size_t>(size));
+    }
+    return text;
 }
 
 }  // namespace tv::test

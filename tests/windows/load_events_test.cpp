@@ -9,6 +9,7 @@
 #include "fpspread.h"
 #include "graph_window_fixture.h"
 #include "numtext.h"
+#include "test_files.h"
 #include "vbcontrols.h"
 
 using namespace tv;
@@ -20,16 +21,7 @@ constexpr int kRecords = 1000000;
 
 // Record r of a file: one a second from the start; PV is r, SP and MV constant.
 std::string RecordLines(DateTime start) {
-    std::string text = "; QUL4200\r\n; CH1\r\n";
-    text.reserve(static_cast<size_t>(kRecords) * 36);
-    char line[96];
-    for (int r = 1; r <= kRecords; ++r) {
-        const CivilTime c = ToCivil(start + r - 1);
-        const int n = snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d,%d,25.0,40\r\n",
-                               c.year, c.month, c.day, c.hour, c.minute, c.second, r);
-        text.append(line, static_cast<size_t>(n));
-    }
-    return text;
+    return test::CountingCsv(start, kRecords);
 }
 
 }  // namespace
