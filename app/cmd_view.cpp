@@ -159,6 +159,10 @@ void Tool_Splitter_Click() {
 
 }  // namespace
 
+VbColor StyleFrameColor(bool dark) {
+    return dark ? kDark.frame : kBright.frame;
+}
+
 void MV_Style_1_Click() {
     ApplyStyle(kBright);
 }

@@ -2,9 +2,14 @@
 // The view commands (style, line width, grid density, language) and the tool bar's own
 // commands (style toggle, graph and table window, whole file, time search, channel merge,
 // splitter start).
+#include "vbcontrols.h"
+
 namespace tv {
 
 class MainForm;
+
+// The graph frame and plot-area colour the style commands give the dark or bright style.
+VbColor StyleFrameColor(bool dark);
 
 // Bright and dark style of the current set's graph window.
 void MV_Style_1_Click();

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "MDIForm1.h"
+#include "cmd_view.h"
 #include "cwgraph.h"
 #include "error.h"
 #include "fieldcheck.h"
@@ -386,9 +387,17 @@ void frmDataGraphSet::Command1_Click() {
             w->CWGraph1->Axes(3).SetMinimum(YRange(0));
             w->CWGraph1->Axes(3).SetMaximum(YRange(1));
         }
+        const bool wasDark = XAxisColor != 0;
         Y1AxisColor = AbsColor(Shape(10)->FillColor());
         Y2AxisColor = AbsColor(Shape(11)->FillColor());
         XAxisColor = AbsColor(Shape(12)->FillColor());
+        // A time-axis colour that turns the style takes the style's frame with it, as the
+        // style commands do: the frame kept would lie under labels of its own brightness,
+        // now and at the next start.
+        if (const bool dark = XAxisColor != 0; dark != wasDark) {
+            FrameColor = StyleFrameColor(dark);
+            WriteSetting("Color", "Frame_Color", QString::number(FrameColor));
+        }
         for (int n = 1; n <= 2; ++n) {
             GraphWindowFace* w = frmObject(n);
             if (!w) continue;

@@ -37,8 +37,8 @@ frmDataDigital_3::frmDataDigital_3(QMdiArea* area) : area_(area) {
         auto* grid = new fpSpread(this);
         grid->setObjectName(QString("fpSpread1(%1)").arg(i));
         grid->setGeometry(Twips(gridLefts[i], 600, 4500, 8895));
-        // Narrow value columns, so time, PV, SP and MV fit beside each other.
-        grid->View()->horizontalHeader()->setDefaultSectionSize(56);
+        // Time, PV, SP and MV fit beside each other at every size, the time whole.
+        grid->SetColumnsFollowFont(true);
         fpSpread1.Set(i, grid);
         connect(grid, &fpSpread::KeyFilter, this,
                 [this, i](int16_t& key) { fpSpread1_KeyFilter(i, key); });
@@ -129,9 +129,6 @@ void frmDataDigital_3::Form_QueryUnload() {
 
 void frmDataDigital_3::Form_Resize() {
     layout_.ResizeControls();
-    // The fonts follow the window's height; the columns follow their texts.
-    for (int i = 0; i <= 2; ++i)
-        for (int c = 0; c < 4; ++c) fpSpread1(i)->View()->resizeColumnToContents(c);
 }
 
 }  // namespace tv

@@ -325,6 +325,7 @@ void frmDataGraph_1::ApplyStyleSettings() {
     const bool dark = XAxisColor != 0;
     Label3(1)->SetCaption(dark ? "1" : "0");
     ApplyStyleColors(dark);
+    ColorToolsOn();
 }
 
 void frmDataGraph_1::ApplyStyleColors(bool dark) {

@@ -56,6 +56,8 @@ class frmDataGraph_1 : public QWidget, public GraphWindowFace {
     // The frame, legend-title and scroller colours and the style (dark for a non-zero time-axis
     // colour, else bright) from the settings in memory, as the load sets them up.
     void ApplyStyleSettings();
+    // A tool that is on takes the tool colour of the window's style, as switching it on does.
+    void ColorToolsOn();
     // The window's back colour (&HBBGGRR).
     void SetBackColor(VbColor c);
     // The controls in the order the proportional layout walks them.

@@ -1,4 +1,6 @@
 // Value read-out at the value cursor and the range labels of the range cursors.
+#include <algorithm>
+
 #include "codepage.h"
 #include "cwgraph.h"
 #include "frmDataGraph_1.h"
@@ -30,7 +32,11 @@ void ValueReadout(GraphWindowFace& w, int n, double y) {
     }
     CWAnnotation& time = w.CWGraph1->Annotations(1);
     time.SetCaption(CursorTimeCaption(n, r));
-    time.SetCaptionPosition(cursor.XPosition(), y + 20);
+    // The time stands 20 above the point, kept within the value range so that it shows at
+    // every scale; the graph turns it below a point near the top.
+    const CWAxis& values = w.CWGraph1->Axes(3);
+    const double height = std::max(values.Minimum(), std::min(y + 20, values.Maximum()));
+    time.SetCaptionPosition(cursor.XPosition(), height);
 }
 
 void RangeUpdate(GraphWindowFace& w, int cursorIndex, double y) {

@@ -15,6 +15,21 @@ constexpr VbColor kGrey = 0xC0C0C0;
 constexpr VbColor kToolDark = static_cast<VbColor>(0x8000000F);  // the button face
 constexpr VbColor kToolBright = 0x404040;
 
+// The colour of a tool switched on: it stands out from the legend of the window's style.
+VbColor ToolColor(GraphWindowFace& w) {
+    return LeadingNumber(w.Label3(1)->Caption()) != 0 ? kToolDark : kToolBright;
+}
+
+// Legend item 10 or 11, the range labels, the cursors and their captions in the tool colour.
+void ColorTool(GraphWindowFace& w, int item) {
+    const VbColor tool = ToolColor(w);
+    w.Label(item)->SetForeColor(tool);
+    w.Label1(2)->SetForeColor(tool);
+    w.Label1(3)->SetForeColor(tool);
+    for (int c = 1; c <= 3; ++c) w.CWGraph1->Cursors(c).SetColor(tool);
+    for (int a = 1; a <= 3; ++a) w.CWGraph1->Annotations(a).SetCaptionColor(tool);
+}
+
 bool Absolute(GraphWindowFace& w) {
     return LeadingNumber(w.Label3(0)->Caption()) != 0;
 }
@@ -94,13 +109,7 @@ void frmDataGraph_1::Image1_Click(int index) {
             if (i <= 9) {
                 Label(i)->SetForeColor(PlotColor(i));
             } else {
-                const VbColor tool =
-                    LeadingNumber(Label3(1)->Caption()) != 0 ? kToolDark : kToolBright;
-                Label(i)->SetForeColor(tool);
-                Label1(2)->SetForeColor(tool);
-                Label1(3)->SetForeColor(tool);
-                for (int c = 1; c <= 3; ++c) CWGraph1->Cursors(c).SetColor(tool);
-                for (int a = 1; a <= 3; ++a) CWGraph1->Annotations(a).SetCaptionColor(tool);
+                ColorTool(*this, i);
             }
         }
         if (i <= 9) {
@@ -118,6 +127,11 @@ void frmDataGraph_1::Image1_Click(int index) {
     } catch (const std::exception&) {
         // Ends at the failing step; what was done stays.
     }
+}
+
+void frmDataGraph_1::ColorToolsOn() {
+    for (int i = 10; i <= 11; ++i)
+        if (LegendChecked(k_)(i)) ColorTool(*this, i);
 }
 
 void frmDataGraph_1::Label_Click(int index) {

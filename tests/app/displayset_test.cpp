@@ -326,3 +326,46 @@ TEST_F(DisplaySetTest, ApplyLeavesBothWindowsInTheStyleOfTheTimeAxisColour) {
         EXPECT_TRUE(Main().Menu(s.style == QString("1") ? "MV_Style_2" : "MV_Style_1").Checked());
     }
 }
+
+TEST_F(DisplaySetTest, ATimeAxisColourThatTurnsTheStyleRecoloursTheToolThatIsOn) {
+    // Each step starts in the style the one before left: dark first.
+    struct Step {
+        int tool;           // legend item of the tool that is on
+        VbColor time;       // time-axis colour applied
+        VbColor frame;      // graph frame and plot area after apply
+        VbColor toolColor;  // the tool's legend item, range labels, cursors and captions
+        VbColor back;       // legend
+    };
+    constexpr VbColor kButtonFace = static_cast<VbColor>(0x8000000F);
+    const Step steps[] = {
+        {10, 0, 0xE0E0E0, 0x404040, 0xE0E0E0},
+        {11, 0xFFFFFF, 0x303030, kButtonFace, 0x404040},
+        {11, 0, 0xE0E0E0, 0x404040, 0xE0E0E0},
+        {10, 0x00FFFF, 0x303030, kButtonFace, 0x404040},
+    };
+    frmDataGraph_1& w = *Main().Graph(1);
+    auto fore = [](const QWidget* l) { return l->palette().color(QPalette::WindowText); };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.time);
+        if (!LegendChecked(1)(s.tool)) w.Image1_Click(s.tool);
+        ASSERT_TRUE(LegendChecked(1)(s.tool));
+        auto d = Loaded();
+        d->Shape(12)->SetFillColor(s.time);
+        d->Command1_Click();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_TRUE(LegendChecked(1)(s.tool));
+        EXPECT_EQ(G(1).PlotAreaColor(), s.frame);
+        EXPECT_EQ(G(1).GraphFrameColor(), s.frame);
+        EXPECT_EQ(FrameColor, s.frame);
+        EXPECT_EQ(Saved("Frame_Color"), QString::number(s.frame));
+        EXPECT_EQ(w.Show_Legend_1->palette().color(QPalette::Window), ToQColor(s.back));
+        EXPECT_EQ(fore(w.Label(s.tool)), ToQColor(s.toolColor));
+        EXPECT_NE(fore(w.Label(s.tool)), ToQColor(s.back));
+        if (s.tool == 11) {
+            for (int j = 2; j <= 3; ++j) EXPECT_EQ(fore(w.Label1(j)), ToQColor(s.toolColor)) << j;
+        }
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(G(1).Cursors(c).Color(), s.toolColor) << c;
+        for (int a = 1; a <= 3; ++a)
+            EXPECT_EQ(G(1).Annotations(a).CaptionColor(), s.toolColor) << a;
+    }
+}

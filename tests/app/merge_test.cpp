@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include "csvbound.h"
@@ -502,6 +503,46 @@ TEST_F(MergeTest, ClosingTheMergeTableGoesBackToTheMergeWindow) {
     EXPECT_EQ(Main().StatusPanel1(), "1");
     EXPECT_FALSE(ToolOn(1));
     EXPECT_FALSE(ToolOn(14));
+}
+
+TEST_F(MergeTest, TheMergeTableShowsWholeTimesAtEverySize) {
+    // Evening records from 21:00 on: the times of the first rows are shorter than the
+    // two-digit hours below them.
+    const int evening = 12 * 60;
+    Main().Click("Tool_Merge");
+    Combine(Channel("A.csv", "QUL4500", evening, 120, 100),
+            Channel("B.csv", "QUL4500", evening + 30, 120, 200),
+            Channel("C.csv", "QUL4500", evening + 50, 120, 300));
+    Main().Click("Tool_Table");
+    QApplication::processEvents();
+    // From small restored frames up to maximised, on both screen sizes.
+    const QSize frames[] = {{700, 450}, {1000, 450}, {933, 667}, {}};
+    for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+        Main().resize(screen);
+        for (const QSize frame : frames) {
+            if (frame.isEmpty()) {
+                T().SubWindow()->showMaximized();
+            } else {
+                T().SubWindow()->showNormal();
+                T().SubWindow()->resize(frame);
+            }
+            QApplication::processEvents();
+            SCOPED_TRACE(::testing::Message()
+                         << frame.width() << "x" << frame.height() << " in " << screen.width());
+            for (int i = 0; i <= 2; ++i) {
+                const fpSpread& grid = *T().fpSpread1(i);
+                const QTableView& view = *grid.View();
+                const QFontMetrics fm(view.font());
+                int widest = 0;
+                for (int64_t r = 1; r <= grid.MaxRows(); ++r)
+                    widest = std::max(widest, fm.horizontalAdvance(grid.GetText(1, r)));
+                EXPECT_GE(view.columnWidth(0), widest + 6) << "grid " << i;
+                int columns = 0;
+                for (int c = 0; c < 4; ++c) columns += view.columnWidth(c);
+                EXPECT_LE(columns, view.viewport()->width()) << "grid " << i;
+            }
+        }
+    }
 }
 
 }  // namespace

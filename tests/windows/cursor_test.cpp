@@ -140,6 +140,29 @@ TEST_F(CursorTest, TurningTheCursorOnReadsOutTheRecordItStandsOn) {
     EXPECT_TRUE(G().Annotations(1).Visible());
 }
 
+TEST_F(CursorTest, TheTimeShowsInsideThePlotAreaAtEveryScale) {
+    // A value of 140 under the cursor: its time stands 20 above it, which some scales do not
+    // reach; switched on or dragged, the time stays inside the value range.
+    LoadRecords("QUL4300", "", 0, "/d/t.csv", 50, {1, 2, 3, 4, 5, 6},
+                [](int, int) { return QString("140"); });
+    for (const auto& [lo, hi] :
+         {std::pair{0.0, 200.0}, {0.0, 300.0}, {-20.0, 150.0}, {-80.0, -20.0}, {200.0, 400.0}}) {
+        SCOPED_TRACE(lo);
+        G().Axes(3).SetMinMax(lo, hi);
+        W().Image1_Click(10);
+        ASSERT_TRUE(G().Cursors(1).Visible());
+        const CWAnnotation& time = G().Annotations(1);
+        EXPECT_TRUE(time.Visible());
+        EXPECT_EQ(time.Caption(), "  " + GeneralDateText(Written(G().Cursors(1).PointIndex())));
+        EXPECT_GE(time.CaptionY(), lo);
+        EXPECT_LE(time.CaptionY(), hi);
+        W().CWGraph1_CursorMoved(1, TimeOf(10), 140, true);
+        EXPECT_GE(time.CaptionY(), lo);
+        EXPECT_LE(time.CaptionY(), hi);
+        W().Image1_Click(10);
+    }
+}
+
 TEST_F(CursorTest, RangeUpdateKeepsLabelsAndShadowsCurrent) {
     LoadRecords("QUL4300", "", 0, "/d/t.csv", 100, {1, 2, 3}, Text);
     W().Image1_Click(11);
