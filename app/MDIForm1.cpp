@@ -8,8 +8,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
+#include "csvreader.h"
 #include "frmDataDigital_1.h"
 #include "frmDataDigital_3.h"
 #include "frmDataGraph_1.h"
@@ -93,6 +95,9 @@ MainForm::MainForm() {
     panel1_ = new QLabel("Tarvello(Ver 25.10.02)", this);
     statusBar()->addWidget(panel1_);
     resize(StartSize());
+    // A load that did not run inside a command (the merge window's combine) ends by itself;
+    // the commands that waited for it run from the event loop, once its handler has returned.
+    OnLoadsEnded([this] { QTimer::singleShot(0, this, [this] { RunWaiting(); }); });
 }
 
 // The design size, but never more than the screen offers: on a 1280 x 800 screen the status bar
@@ -108,6 +113,7 @@ QSize MainForm::StartSize() const {
 }
 
 MainForm::~MainForm() {
+    OnLoadsEnded({});
     if (MDIForm1 == this) MDIForm1 = nullptr;
     for (const QPointer<QMdiSubWindow>& frame : frames_)
         if (frame && !frame->parent()) delete frame;
@@ -126,7 +132,11 @@ QAction* MainForm::AddItem(QMenu* menu, const QString& name, const QString& desi
     a->setCheckable(checkable);
     Keep(name, a);
     a->setEnabled(enabled);
-    connect(a, &QAction::triggered, this, [this, name] { Run(name); });
+    connect(a, &QAction::triggered, this, [this, name, a] {
+        // A click checks or unchecks the item by itself; a command that waits leaves the mark
+        // as it was until it runs and sets the marks it owns.
+        if (!Run(name) && a->isCheckable()) a->setChecked(!a->isChecked());
+    });
     return a;
 }
 
@@ -187,12 +197,7 @@ void MainForm::BuildMenus() {
     AddItem(x, "MX_Dense2", "밀집그리드2", true, true);
 
     QMenu* win = top("M_Window", "윈도우", false);
-    for (int i = 1; i <= 2; ++i) {
-        QAction* a = AddItem(win, QString("MW_Dis(%1)").arg(i), "", true, true);
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this,
-                [this, i] { Guarded("MW_Dis_Click", [&] { MW_Dis_Click(i); }); });
-    }
+    for (int i = 1; i <= 2; ++i) AddItem(win, WindowEntry(i), "", true, true);
     // A top-level item with a command of its own.
     QAction* display = menuBar()->addAction("표시설정");
     display->setObjectName("M_DisplaySet");
@@ -248,17 +253,18 @@ void MainForm::SetStatusPanel1(const QString& text) {
     panel1_->setText(text);
 }
 
-void MainForm::Run(const QString& name) {
-    auto it = Commands().find(name);
-    if (it == Commands().end()) return;
-    // A file's load lets window events run before its command has ended. A command chosen
-    // then would act on a set half loaded, or have its windows and tools undone by the rest of
-    // the load: it waits and runs, once, when the running command has ended. Leaving the
-    // viewer and starting the splitter touch no set and go at once.
+bool MainForm::Run(const QString& name) {
+    const Command command = CommandOf(name);
+    if (!command) return true;
+    // A file's load lets window events run before its command has ended, and so does the
+    // merge window's combine. A command chosen then would act on a set half loaded, or have
+    // its windows and tools undone by the rest of the load: it waits and runs, once, when the
+    // running command and the load have ended. Leaving the viewer and starting the splitter
+    // touch no set and go at once.
     const bool atOnce = name == "M_Exit" || name == "Tool_Splitter";
-    if (running_ > 0 && !atOnce) {
+    if ((running_ > 0 || LoadBusy()) && !atOnce) {
         if (!waiting_.contains(name)) waiting_.append(name);
-        return;
+        return false;
     }
     {
         struct Running {
@@ -266,9 +272,26 @@ void MainForm::Run(const QString& name) {
             explicit Running(int& d) : depth(d) { ++depth; }
             ~Running() { --depth; }
         } running(running_);
-        Guarded(name, [&] { it.value()(*this); });
+        Guarded(name, [&] { command(*this); });
     }
-    while (running_ == 0 && !waiting_.isEmpty()) Run(waiting_.takeFirst());
+    RunWaiting();
+    return true;
+}
+
+void MainForm::RunWaiting() {
+    while (running_ == 0 && !LoadBusy() && !waiting_.isEmpty()) Run(waiting_.takeFirst());
+}
+
+// The registered commands, and the window menu's entries: window commands like the others.
+MainForm::Command MainForm::CommandOf(const QString& name) {
+    if (auto it = Commands().find(name); it != Commands().end()) return it.value();
+    for (int i = 1; i <= 2; ++i)
+        if (name == WindowEntry(i)) return [i](MainForm& main) { main.MW_Dis_Click(i); };
+    return {};
+}
+
+QString MainForm::WindowEntry(int index) {
+    return QString("MW_Dis(%1)").arg(index);
 }
 
 void MainForm::Click(const QString& name) {

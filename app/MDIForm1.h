@@ -62,7 +62,12 @@ class MainForm : public QMainWindow, public MainWindowFace {
     QSize StartSize() const;
     void Keep(const QString& name, QAction* action);  // reachable through Menu(name)
     void BuildToolBar();
-    void Run(const QString& name);
+    // Runs the command now, or, while another runs or a load lets window events run, keeps it
+    // waiting for them and gives false.
+    bool Run(const QString& name);
+    void RunWaiting();
+    static Command CommandOf(const QString& name);
+    static QString WindowEntry(int index);  // the window menu's entry for set 1 or 2
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolbar_ = nullptr;

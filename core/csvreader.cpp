@@ -40,7 +40,25 @@ class RunningLoad {
   public:
     RunningLoad() { loadRunning = true; }
     ~RunningLoad() { loadRunning = false; }
+
+  private:
+    const BusyLoad busy_;
 };
+
+// Loads running, one inside another when a combine and a CSV load overlap.
+int busyLoads = 0;
+std::function<void()> loadsEnded;
+
+// The hourglass over the whole main window: whichever window the user turns to while a load
+// lets window events run, the viewer shows it is busy.
+void ShowMainBusy(bool busy) {
+    QWidget* main = MDIForm1 ? MDIForm1->Window() : nullptr;
+    if (!main) return;
+    if (busy)
+        main->setCursor(Qt::WaitCursor);
+    else
+        main->unsetCursor();
+}
 
 // What tells a file's content changed: its identity, size and time of last change.
 struct FileStamp {
@@ -149,15 +167,6 @@ void CountRecords(int k, const QString& path) {
 }
 
 void ShowBusy(GraphWindowFace* w, bool busy) {
-    // The hourglass over the whole main window too: whichever window the user turns to while
-    // the load lets window events run, the viewer shows it is busy, and the commands chosen
-    // meanwhile wait for the load.
-    if (QWidget* main = MDIForm1 ? MDIForm1->Window() : nullptr) {
-        if (busy)
-            main->setCursor(Qt::WaitCursor);
-        else
-            main->unsetCursor();
-    }
     if (!w) return;
     w->SetMousePointer(busy ? 11 : 0);
     if (w->Frame1) w->Frame1->setVisible(busy);
@@ -222,6 +231,24 @@ void DrawPlots(int k, CWGraph& graph) {
 }
 
 }  // namespace
+
+BusyLoad::BusyLoad() {
+    if (busyLoads++ == 0) ShowMainBusy(true);
+}
+
+BusyLoad::~BusyLoad() {
+    if (--busyLoads > 0) return;
+    ShowMainBusy(false);
+    if (loadsEnded) loadsEnded();
+}
+
+bool LoadBusy() {
+    return busyLoads > 0;
+}
+
+void OnLoadsEnded(std::function<void()> handler) {
+    loadsEnded = std::move(handler);
+}
 
 CsvReadAhead::CsvReadAhead(const QString& path) {
     DropAheadCount();

@@ -1,6 +1,7 @@
 #pragma once
 // Loading a CSV data file into the current window set and drawing it.
 #include <QString>
+#include <functional>
 
 namespace tv {
 
@@ -17,6 +18,21 @@ class CsvReadAhead {
     CsvReadAhead(const CsvReadAhead&) = delete;
     CsvReadAhead& operator=(const CsvReadAhead&) = delete;
 };
+
+// A load that lets window events run before it has ended: a CSV load, or the merge window's
+// combine with its reader of its own. While one lives the viewer is busy: the main window
+// shows the hourglass, and the commands chosen meanwhile wait for the load.
+class BusyLoad {
+  public:
+    BusyLoad();
+    ~BusyLoad();
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+};
+// True while a load runs.
+bool LoadBusy();
+// Called when the last load running has ended, for what waited for it; empty for none.
+void OnLoadsEnded(std::function<void()> handler);
 
 // Loads the file into set frmNo and draws its plots on the graph; ends silently at a failure.
 // A call while a load is running returns at once.

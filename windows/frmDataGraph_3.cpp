@@ -529,6 +529,9 @@ void frmDataGraph_3::file_open_Click() {
         return;
     }
 
+    // The combine reads as a load does, letting window events run: the viewer is busy until
+    // it has ended, and the main window's commands chosen meanwhile wait for it.
+    const BusyLoad busy;
     Frame1->setVisible(true);
     SetCombineButtonsEnabled(false);
     try {

@@ -1,11 +1,14 @@
-// Commands chosen while a large CSV file loads into a set that showed another file: chosen from
-// a window event that the load lets run, each waits for the load and then acts on the file
-// loaded, as when chosen with nothing loading; meanwhile the main window shows the hourglass.
+// Commands chosen while a large CSV file loads into a set that showed another file, or while the
+// merge window combines its files: chosen from a window event that the load lets run, each
+// waits for the load and then acts on the file loaded, as when chosen with nothing loading;
+// meanwhile the main window shows the hourglass.
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <cctype>
+#include <functional>
 
 #include "cmd_print.h"
 #include "cwgraph.h"
@@ -13,7 +16,9 @@
 #include "datetime.h"
 #include "fpspread.h"
 #include "frmDataDigital_1.h"
+#include "frmDataDigital_3.h"
 #include "frmDataGraph_1.h"
+#include "frmDataGraph_3.h"
 #include "printing.h"
 #include "printpage.h"
 #include "test_files.h"
@@ -76,6 +81,9 @@ class LoadCommandsTest : public test::ViewerTest, public ::testing::WithParamInt
 
     using ViewerTest::Main;
     frmDataGraph_1& G() { return *Main().Graph(1); }
+    frmDataGraph_3& Merge() { return *dynamic_cast<frmDataGraph_3*>(frmObject(3)); }
+    // The graph window whose state State() shows.
+    frmDataGraph_1& W() { return watched_ == 3 ? Merge() : *Main().Graph(watched_); }
     QImage Picture() { return PictureBox(G().PicPrint).Image(); }
     QString Shot() { return Dir() + "shot.bmp"; }
     QString Pdf() { return Dir() + "page.pdf"; }
@@ -87,20 +95,24 @@ class LoadCommandsTest : public test::ViewerTest, public ::testing::WithParamInt
         for (const char* m : {"MF_Open", "MF_FileInfo", "MF_Print", "MF_Preview", "M_TimeAxis",
                               "M_View", "M_YGrid", "M_XGrid", "M_Window", "M_DisplaySet"})
             s << QString("%1 %2").arg(m).arg(Main().Menu(m).Enabled());
+        for (const char* m : {"MW_Dis(1)", "MW_Dis(2)"})
+            s << QString("%1 checked %2").arg(m).arg(Main().Menu(m).Checked());
         s << "panel " + Main().StatusPanel1() << QString("set %1").arg(frmNo) << LangCode;
         for (QMdiSubWindow* sub : Main().MdiArea()->subWindowList())
             if (sub->isVisible()) s << "shown " + sub->widget()->objectName();
-        CWGraph& g = *G().CWGraph1;
-        for (int i = 0; i <= 4; ++i) s << "code " + G().Label3(i)->Caption();
+        if (QMdiSubWindow* active = Main().MdiArea()->activeSubWindow())
+            s << "active " + active->widget()->objectName();
+        CWGraph& g = *W().CWGraph1;
+        for (int i = 0; i <= 4; ++i) s << "code " + W().Label3(i)->Caption();
         s << QString("preview %1 legend %2")
-                 .arg(G().PicPrint->isVisible())
-                 .arg(G().Show_Legend->isVisible());
+                 .arg(W().PicPrint->isVisible())
+                 .arg(W().Show_Legend->isVisible());
         s << QString("frame %1 track %2 width %3 scroller %4 zoom %5")
                  .arg(g.GraphFrameColor())
                  .arg(g.TrackMode())
                  .arg(g.Plots(1).LineWidth())
-                 .arg(G().CWSlide7->isVisible())
-                 .arg(ZoomCount(1));
+                 .arg(W().CWSlide7->isVisible())
+                 .arg(ZoomCount(watched_));
         for (int a : {1, 3})
             s << QString("axis %1: %2..%3 /%4")
                      .arg(a)
@@ -115,6 +127,29 @@ class LoadCommandsTest : public test::ViewerTest, public ::testing::WithParamInt
         return s.join("\n");
     }
     bool ToolOn(int b) { return Main().ToolButton(b).Enabled(); }
+
+    // As the user chooses it: the window menu's entries by their menu item, the other commands
+    // as their menu item or tool button runs them.
+    void Choose(const QString& command) {
+        if (command.startsWith("MW_Dis"))
+            Main().Menu(command).Action()->trigger();
+        else
+            Main().Click(command);
+    }
+    // From a window event while busy is true, once: the viewer shows the hourglass, and the
+    // command changes nothing until the load has ended.
+    void ChooseWhile(QTimer& events, bool& chosen, const QString& command,
+                     const std::function<bool()>& busy) {
+        QObject::connect(&events, &QTimer::timeout, [&, command, busy] {
+            if (chosen || !busy()) return;
+            chosen = true;
+            EXPECT_EQ(Main().cursor().shape(), Qt::WaitCursor);
+            const QString before = State();
+            Choose(command);
+            EXPECT_EQ(State(), before) << "the command acted during the load";
+        });
+        events.start(0);
+    }
 
     // Sets 1 and 2 show small files, set 1 current with its time axis zoomed and the first Y
     // axis set by hand; then the large file loads into set 1, and the command is chosen from a
@@ -134,16 +169,8 @@ class LoadCommandsTest : public test::ViewerTest, public ::testing::WithParamInt
 
         bool chosen = false;
         QTimer events;
-        QObject::connect(&events, &QTimer::timeout, [&] {
-            // The busy panel shows while the records are read.
-            if (chosen || G().Frame1->isHidden()) return;
-            chosen = true;
-            EXPECT_EQ(Main().cursor().shape(), Qt::WaitCursor);
-            const QString before = State();
-            Main().Click(command);
-            EXPECT_EQ(State(), before) << "the command acted during the load";
-        });
-        events.start(0);
+        // The busy panel shows while the records are read.
+        ChooseWhile(events, chosen, command, [this] { return !G().Frame1->isHidden(); });
         std::deque<CommonDialog::Answer> answers{{bigPath_}};
         if (command == "MF_Print") answers.push_back({"", -1, 1, 1, Pdf()});
         if (command == "MF_SnippingTool") answers.push_back({Shot()});
@@ -160,6 +187,40 @@ class LoadCommandsTest : public test::ViewerTest, public ::testing::WithParamInt
         EXPECT_EQ(TimeFirst(1), kBigFirst);
         EXPECT_EQ(TimeLast(1), kBigFirst + kRecords - 1);
         EXPECT_EQ(G().CWGraph1->Plots(1).PointCount(), kRecords);
+        EXPECT_NE(Main().cursor().shape(), Qt::WaitCursor);
+    }
+
+    // Set 1 shows a small file; the merge window combines a small channel file and the large
+    // file, and the command is chosen from a window event while the combine lets them run.
+    void ChooseDuringTheCombine(const QString& command) {
+        const QString small = test::WriteFile(
+            Dir() + "small.csv", QByteArray::fromStdString(test::CountingCsv(kBigFirst, 50)));
+        Open(test::WriteFile(
+            Dir() + "a.csv",
+            test::DataCsv("QUL4300", "", 6, 50, QDateTime(QDate(2024, 3, 5), QTime(10, 0)), 10)));
+        Main().Click("Tool_Merge");
+        QApplication::processEvents();
+        ASSERT_EQ(frmNo, 3);
+        for (const QString& path : {small, bigPath_}) {
+            CommonDialog::Script({{path}});
+            Merge().Command1_Click(path == small ? 0 : 1);
+        }
+        CommonDialog::Shown().clear();
+        watched_ = 3;
+
+        bool chosen = false;
+        QTimer events;
+        ChooseWhile(events, chosen, command, [this] { return !Merge().Frame1->isHidden(); });
+        CommonDialog::Script({{""}});
+        Merge().file_open_Click();
+        events.stop();
+        QApplication::processEvents();
+        ASSERT_TRUE(chosen) << "no window event ran during the combine";
+
+        // The combine ended with the large file, whole, and the viewer is no longer busy.
+        EXPECT_EQ(RecCount(3), kRecords);
+        EXPECT_EQ(Merge().CWGraph1->Plots(4).PointCount(), kRecords);
+        EXPECT_TRUE(Merge().Frame1->isHidden());
         EXPECT_NE(Main().cursor().shape(), Qt::WaitCursor);
     }
 
@@ -180,6 +241,7 @@ class LoadCommandsTest : public test::ViewerTest, public ::testing::WithParamInt
 
   private:
     QTimer modalWatch_;
+    int watched_ = 1;
 };
 
 QTemporaryDir* LoadCommandsTest::bigDir_ = nullptr;
@@ -293,6 +355,40 @@ const Case kCases[] = {
          EXPECT_EQ(t.G().Label3(0)->Caption(), "0");
          EXPECT_EQ(TotalSpan(1), kRecords - 1);
      }},
+    {"MW_Dis(2)",
+     [](LoadCommandsTest& t) {
+         EXPECT_EQ(frmNo, 2);
+         EXPECT_EQ(t.Main().MdiArea()->activeSubWindow(), t.Main().Graph(2)->SubWindow());
+         EXPECT_FALSE(t.Main().Menu("MW_Dis(1)").Checked());
+         EXPECT_TRUE(t.Main().Menu("MW_Dis(2)").Checked());
+     }},
+};
+
+// Commands that the tools and menus offer while the merge window combines its files.
+const Case kCombineCases[] = {
+    {"MF_Open",
+     [](LoadCommandsTest&) {
+         // Its file dialog came after the combine; cancelled, it leaves set 3 as it is.
+         EXPECT_EQ(CommonDialog::Shown().size(), 1u);
+         EXPECT_EQ(RecCount(3), kRecords);
+     }},
+    {"MF_Excel",
+     [](LoadCommandsTest&) {
+         ASSERT_EQ(RecordedMsgBoxes().size(), 1u);
+         EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.MDIFormText(9));
+     }},
+    {"Tool_Style",
+     [](LoadCommandsTest& t) {
+         EXPECT_EQ(t.Merge().Label3(1)->Caption(), "0");
+         EXPECT_EQ(t.Merge().CWGraph1->GraphFrameColor(), 0xE0E0E0);
+     }},
+    {"Tool_Table",
+     [](LoadCommandsTest&) {
+         auto* table = dynamic_cast<frmDataDigital_3*>(frmDigital(3));
+         ASSERT_TRUE(table);
+         EXPECT_TRUE(table->SubWindow()->isVisible());
+         EXPECT_EQ(table->fpSpread1(1)->MaxRows(), kRecords);
+     }},
 };
 
 }  // namespace
@@ -302,7 +398,22 @@ TEST_P(LoadCommandsTest, ACommandChosenDuringALoadWaitsForIt) {
     GetParam().check(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, LoadCommandsTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.command);
-                         });
+// A case's name as a test name.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.command;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LoadCommandsTest, ::testing::ValuesIn(kCases), CaseName);
+
+class CombineCommandsTest : public LoadCommandsTest {};
+
+TEST_P(CombineCommandsTest, ACommandChosenDuringACombineWaitsForIt) {
+    ChooseDuringTheCombine(GetParam().command);
+    GetParam().check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CombineCommandsTest, ::testing::ValuesIn(kCombineCases),
+                         CaseName);
