@@ -36,14 +36,14 @@ class MergeTest : public test::ViewerTest {
     frmDataGraph_3& W() { return *dynamic_cast<frmDataGraph_3*>(frmObject(3)); }
     frmDataDigital_3& T() { return *dynamic_cast<frmDataDigital_3*>(frmDigital(3)); }
 
-    // A channel file: model line, channel line, then a record a minute from startMinute on,
-    // PV = base + r, SP = base, MV = r (r from 1); lines are put in after the record of
-    // their number.
+    // A channel file: model line, channel line, then a record every step seconds (a minute
+    // unless told) from startMinute on, PV = base + r, SP = base, MV = r (r from 1); lines are
+    // put in after the record of their number.
     QString Channel(const QString& name, const QString& model, int startMinute, int records,
-                    int base, const std::map<int, QByteArray>& extra = {}) {
+                    int base, const std::map<int, QByteArray>& extra = {}, int step = kMinute) {
         QByteArray text = "; " + model.toLatin1() + "\r\n; CH1\r\n";
         for (int r = 1; r <= records; ++r) {
-            text += TimeText(At(startMinute + r - 1)).toLatin1() + "," +
+            text += TimeText(At(startMinute) + (r - 1) * step).toLatin1() + "," +
                     QByteArray::number(base + r) + "," + QByteArray::number(base) + "," +
                     QByteArray::number(r) + "\r\n";
             if (auto it = extra.find(r); it != extra.end()) text += it->second + "\r\n";
@@ -506,13 +506,14 @@ TEST_F(MergeTest, ClosingTheMergeTableGoesBackToTheMergeWindow) {
 }
 
 TEST_F(MergeTest, TheMergeTableShowsWholeTimesAtEverySize) {
-    // Evening records from 21:00 on: the times of the first rows are shorter than the
-    // two-digit hours below them.
+    // Evening records every three seconds from 21:00 on: well over a thousand rows of
+    // one-digit hours come before the longer two-digit ones, so a width taken from the rows
+    // near the top cuts the times further down.
     const int evening = 12 * 60;
     Main().Click("Tool_Merge");
-    Combine(Channel("A.csv", "QUL4500", evening, 120, 100),
-            Channel("B.csv", "QUL4500", evening + 30, 120, 200),
-            Channel("C.csv", "QUL4500", evening + 50, 120, 300));
+    Combine(Channel("A.csv", "QUL4500", evening, 1300, 100, {}, 3),
+            Channel("B.csv", "QUL4500", evening + 1, 1300, 200, {}, 3),
+            Channel("C.csv", "QUL4500", evening + 2, 1300, 300, {}, 3));
     Main().Click("Tool_Table");
     QApplication::processEvents();
     // From small restored frames up to maximised, on both screen sizes.
