@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -26,6 +27,8 @@
 
 namespace tv {
 namespace {
+
+constexpr int kWaitStep = 20;  // ms between looks at a load that a combine waits for
 
 QRect Twips(int left, int top, int width, int height) {
     auto px = [](int t) { return static_cast<int>(t / kTwipsPerPixel + 0.5f); };
@@ -507,6 +510,16 @@ bool frmDataGraph_3::LoadCombineFiles() {
 
 void frmDataGraph_3::file_open_Click() {
     if (combining_) return;
+    // Pressed while a file loads into another set (the load lets window events run): the
+    // combine would read inside that load. It waits for the load, as the main window's
+    // commands do, and runs once after it.
+    if (LoadBusy()) {
+        if (!combineWaits_) {
+            combineWaits_ = true;
+            QTimer::singleShot(kWaitStep, this, [this] { CombineAfterTheLoads(); });
+        }
+        return;
+    }
     combining_ = true;
     struct Done {
         bool& flag;
@@ -557,6 +570,15 @@ void frmDataGraph_3::file_open_Click() {
     ZoomCount(3) = 0;
     Frame1->setVisible(false);
     SetCombineButtonsEnabled(true);
+}
+
+void frmDataGraph_3::CombineAfterTheLoads() {
+    if (LoadBusy()) {
+        QTimer::singleShot(kWaitStep, this, [this] { CombineAfterTheLoads(); });
+        return;
+    }
+    combineWaits_ = false;
+    if (IsLoaded()) file_open_Click();
 }
 
 void frmDataGraph_3::Command4_Click() {

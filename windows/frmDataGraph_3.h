@@ -52,12 +52,14 @@ class frmDataGraph_3 : public frmDataGraph_1 {
     bool LoadCombineFiles();
     void ShowLegendItems(int first, int last, bool on);
     void SetCombineButtonsEnabled(bool on);
+    void CombineAfterTheLoads();
     frmDataDigital_3* Table() const;
 
     std::array<ChannelFile, 3> files_;
     bool combining_ = false;
-    uint64_t generation_ = 0;  // moves on when a running combine must stop
-    uint64_t loads_ = 0;       // loads of the window so far
+    bool combineWaits_ = false;  // pressed while a file loads: runs once the load has ended
+    uint64_t generation_ = 0;    // moves on when a running combine must stop
+    uint64_t loads_ = 0;         // loads of the window so far
 };
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 // waits for the load and then acts on the file loaded, as when chosen with nothing loading;
 // meanwhile the main window shows the hourglass.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -249,6 +250,12 @@ QString LoadCommandsTest::bigPath_;
 
 namespace {
 
+// The export's answer, after the load, for a set of this size.
+void ExpectTheExportTold(LoadCommandsTest&) {
+    ASSERT_EQ(RecordedMsgBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.MDIFormText(9));
+}
+
 const Case kCases[] = {
     {"MF_Preview",
      [](LoadCommandsTest& t) {
@@ -268,11 +275,7 @@ const Case kCases[] = {
          EXPECT_TRUE(QFileInfo::exists(t.Shot()));
          EXPECT_EQ(t.opened, std::vector<QString>{t.Shot()});
      }},
-    {"MF_Excel",
-     [](LoadCommandsTest&) {
-         ASSERT_EQ(RecordedMsgBoxes().size(), 1u);
-         EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.MDIFormText(9));
-     }},
+    {"MF_Excel", ExpectTheExportTold},
     {"MF_FileInfo",
      [](LoadCommandsTest& t) {
          EXPECT_EQ(t.modals, QStringList{"tv::frmFileInfo after the load"});
@@ -372,11 +375,7 @@ const Case kCombineCases[] = {
          EXPECT_EQ(CommonDialog::Shown().size(), 1u);
          EXPECT_EQ(RecCount(3), kRecords);
      }},
-    {"MF_Excel",
-     [](LoadCommandsTest&) {
-         ASSERT_EQ(RecordedMsgBoxes().size(), 1u);
-         EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.MDIFormText(9));
-     }},
+    {"MF_Excel", ExpectTheExportTold},
     {"Tool_Style",
      [](LoadCommandsTest& t) {
          EXPECT_EQ(t.Merge().Label3(1)->Caption(), "0");
@@ -409,6 +408,43 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 INSTANTIATE_TEST_SUITE_P(Commands, LoadCommandsTest, ::testing::ValuesIn(kCases), CaseName);
 
 class CombineCommandsTest : public LoadCommandsTest {};
+
+// The merge window's combine, pressed while a file loads into set 1, waits for that load and
+// then combines its files once.
+TEST_F(CombineCommandsTest, TheCombinePressedDuringALoadWaitsForIt) {
+    const QString small = test::WriteFile(
+        Dir() + "small.csv", QByteArray::fromStdString(test::CountingCsv(kBigFirst, 50)));
+    Main().Click("Tool_Merge");
+    QApplication::processEvents();
+    for (int i : {0, 1}) {
+        CommonDialog::Script({{small}});
+        Merge().Command1_Click(i);
+    }
+    ASSERT_EQ(RecCount(3), 0);
+
+    bool pressed = false;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, [&] {
+        if (pressed || G().Frame1->isHidden()) return;
+        pressed = true;
+        Merge().file_open_Click();
+        EXPECT_EQ(RecCount(3), 0) << "the combine read during the load";
+        EXPECT_TRUE(Merge().Frame1->isHidden());
+    });
+    events.start(0);
+    CommonDialog::Script({{bigPath_}});
+    Main().Click("MF_Open");
+    events.stop();
+    ASSERT_TRUE(pressed) << "no window event ran during the load";
+    EXPECT_EQ(RecCount(1), kRecords);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (RecCount(3) == 0 && waited.elapsed() < 30000) QApplication::processEvents();
+    EXPECT_EQ(RecCount(3), 50);
+    EXPECT_EQ(RecCount(1), kRecords);
+    EXPECT_EQ(FilePath(1), bigPath_);
+}
 
 TEST_P(CombineCommandsTest, ACommandChosenDuringACombineWaitsForIt) {
     ChooseDuringTheCombine(GetParam().command);
