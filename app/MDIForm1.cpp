@@ -282,6 +282,10 @@ void MainForm::RunWaiting() {
     while (running_ == 0 && !LoadBusy() && !waiting_.isEmpty()) Run(waiting_.takeFirst());
 }
 
+bool MainForm::CommandRunning() const {
+    return running_ > 0;
+}
+
 // The registered commands, and the window menu's entries: window commands like the others.
 MainForm::Command MainForm::CommandOf(const QString& name) {
     if (auto it = Commands().find(name); it != Commands().end()) return it.value();

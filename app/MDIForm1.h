@@ -34,6 +34,7 @@ class MainForm : public QMainWindow, public MainWindowFace {
     void SetStatusPanel1(const QString& text) override;
     bool IsMaximized() const override { return isMaximized(); }
     void MW_Dis_Click(int index) override;
+    bool CommandRunning() const override;
 
     QMdiArea* MdiArea() const { return mdi_; }
     frmDataGraph_1* Graph(int k) const;    // 1, 2

@@ -105,6 +105,8 @@ class MainWindowFace {
     virtual void SetStatusPanel1(const QString& text) = 0;
     virtual bool IsMaximized() const = 0;
     virtual void MW_Dis_Click(int index) = 0;
+    // True while a menu command or tool button's command runs.
+    virtual bool CommandRunning() const { return false; }
 };
 
 }  // namespace tv

@@ -310,6 +310,8 @@ void WideLineSpans(const PlotPoint* points, size_t n, int width, int left, int t
     auto piece = [&](PlotPoint a, PlotPoint b) {
         if (a.x > b.x) std::swap(a, b);
         if (b.x < xa || a.x > xb) return;
+        // Pixels so far apart that their distance overflows lie on no column's scale.
+        if (!std::isfinite(std::hypot(b.x - a.x, b.y - a.y))) return;
         if (a.x < xa) {
             a.y += (xa - a.x) / (b.x - a.x) * (b.y - a.y);
             a.x = xa;

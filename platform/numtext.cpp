@@ -73,7 +73,9 @@ QString Fixed(double x, int decimals) {
 QString FormatNumber(double x, std::string_view pattern) {
     if (pattern == "##0.0") {
         char text[40];
-        return QString::fromLatin1(text, HalfAwayText(x, 1, text, sizeof text));
+        const int n = HalfAwayText(x, 1, text, sizeof text);
+        // A number too long for the buffer keeps its whole text.
+        return n > 0 ? QString::fromLatin1(text, n) : Fixed(x, 1);
     }
     if (pattern == "###0.000000") return Fixed(x, 6);
     if (pattern == "00") {

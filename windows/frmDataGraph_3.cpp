@@ -516,7 +516,10 @@ void frmDataGraph_3::file_open_Click() {
     if (LoadBusy()) {
         if (!combineWaits_) {
             combineWaits_ = true;
-            QTimer::singleShot(kWaitStep, this, [this] { CombineAfterTheLoads(); });
+            const uint64_t loads = loads_, generation = generation_;
+            QTimer::singleShot(kWaitStep, this, [this, loads, generation] {
+                CombineAfterTheLoads(loads, generation);
+            });
         }
         return;
     }
@@ -572,9 +575,16 @@ void frmDataGraph_3::file_open_Click() {
     SetCombineButtonsEnabled(true);
 }
 
-void frmDataGraph_3::CombineAfterTheLoads() {
-    if (LoadBusy()) {
-        QTimer::singleShot(kWaitStep, this, [this] { CombineAfterTheLoads(); });
+// The press waits for the load and for the command that runs it (whose dialogs, after the
+// load, let timers run too); "Clear", "Exit" or a new showing of the window meanwhile drop it.
+void frmDataGraph_3::CombineAfterTheLoads(uint64_t loads, uint64_t generation) {
+    if (loads != loads_ || generation != generation_) {
+        combineWaits_ = false;
+        return;
+    }
+    if (LoadBusy() || (MDIForm1 && MDIForm1->CommandRunning())) {
+        QTimer::singleShot(kWaitStep, this,
+                           [this, loads, generation] { CombineAfterTheLoads(loads, generation); });
         return;
     }
     combineWaits_ = false;

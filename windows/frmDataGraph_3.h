@@ -52,7 +52,7 @@ class frmDataGraph_3 : public frmDataGraph_1 {
     bool LoadCombineFiles();
     void ShowLegendItems(int first, int last, bool on);
     void SetCombineButtonsEnabled(bool on);
-    void CombineAfterTheLoads();
+    void CombineAfterTheLoads(uint64_t loads, uint64_t generation);
     frmDataDigital_3* Table() const;
 
     std::array<ChannelFile, 3> files_;

@@ -410,40 +410,54 @@ INSTANTIATE_TEST_SUITE_P(Commands, LoadCommandsTest, ::testing::ValuesIn(kCases)
 class CombineCommandsTest : public LoadCommandsTest {};
 
 // The merge window's combine, pressed while a file loads into set 1, waits for that load and
-// then combines its files once.
-TEST_F(CombineCommandsTest, TheCombinePressedDuringALoadWaitsForIt) {
-    const QString small = test::WriteFile(
-        Dir() + "small.csv", QByteArray::fromStdString(test::CountingCsv(kBigFirst, 50)));
-    Main().Click("Tool_Merge");
-    QApplication::processEvents();
-    for (int i : {0, 1}) {
-        CommonDialog::Script({{small}});
-        Merge().Command1_Click(i);
+// then combines its files once; cleared meanwhile, it combines nothing.
+class CombineDuringALoadTest : public LoadCommandsTest {
+  protected:
+    void PressCombineDuringTheLoad(bool clearMeanwhile) {
+        const QString small = test::WriteFile(
+            Dir() + "small.csv", QByteArray::fromStdString(test::CountingCsv(kBigFirst, 50)));
+        Main().Click("Tool_Merge");
+        QApplication::processEvents();
+        for (int i : {0, 1}) {
+            CommonDialog::Script({{small}});
+            Merge().Command1_Click(i);
+        }
+        ASSERT_EQ(RecCount(3), 0);
+
+        bool pressed = false;
+        QTimer events;
+        QObject::connect(&events, &QTimer::timeout, [&] {
+            if (pressed || G().Frame1->isHidden()) return;
+            pressed = true;
+            Merge().file_open_Click();
+            EXPECT_EQ(RecCount(3), 0) << "the combine read during the load";
+            EXPECT_TRUE(Merge().Frame1->isHidden());
+            if (clearMeanwhile) Merge().Command4_Click();
+        });
+        events.start(0);
+        CommonDialog::Script({{bigPath_}});
+        Main().Click("MF_Open");
+        events.stop();
+        ASSERT_TRUE(pressed) << "no window event ran during the load";
+        EXPECT_EQ(RecCount(1), kRecords);
+
+        QElapsedTimer waited;
+        waited.start();
+        while (RecCount(3) == 0 && waited.elapsed() < (clearMeanwhile ? 500 : 30000))
+            QApplication::processEvents();
+        EXPECT_EQ(RecCount(3), clearMeanwhile ? 0 : 50);
+        EXPECT_TRUE(RecordedMsgBoxes().empty());
+        EXPECT_EQ(RecCount(1), kRecords);
+        EXPECT_EQ(FilePath(1), bigPath_);
     }
-    ASSERT_EQ(RecCount(3), 0);
+};
 
-    bool pressed = false;
-    QTimer events;
-    QObject::connect(&events, &QTimer::timeout, [&] {
-        if (pressed || G().Frame1->isHidden()) return;
-        pressed = true;
-        Merge().file_open_Click();
-        EXPECT_EQ(RecCount(3), 0) << "the combine read during the load";
-        EXPECT_TRUE(Merge().Frame1->isHidden());
-    });
-    events.start(0);
-    CommonDialog::Script({{bigPath_}});
-    Main().Click("MF_Open");
-    events.stop();
-    ASSERT_TRUE(pressed) << "no window event ran during the load";
-    EXPECT_EQ(RecCount(1), kRecords);
+TEST_F(CombineDuringALoadTest, TheCombinePressedDuringALoadWaitsForIt) {
+    PressCombineDuringTheLoad(false);
+}
 
-    QElapsedTimer waited;
-    waited.start();
-    while (RecCount(3) == 0 && waited.elapsed() < 30000) QApplication::processEvents();
-    EXPECT_EQ(RecCount(3), 50);
-    EXPECT_EQ(RecCount(1), kRecords);
-    EXPECT_EQ(FilePath(1), bigPath_);
+TEST_F(CombineDuringALoadTest, ACombineClearedWhileItWaitsDoesNotRun) {
+    PressCombineDuringTheLoad(true);
 }
 
 TEST_P(CombineCommandsTest, ACommandChosenDuringACombineWaitsForIt) {
