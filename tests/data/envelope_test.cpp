@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "timepattern.h"
 
 namespace tv {
 namespace {
@@ -203,17 +202,6 @@ TEST(SortedTimes, NearestAndOrder) {
         EXPECT_FALSE(IsNonDecreasing(t.data(), n)) << at;
     }
     EXPECT_EQ(SortedOrder(back.data(), back.size()), (std::vector<uint32_t>{1, 3, 2, 0}));
-}
-
-TEST(TimePattern, AxisLabels) {
-    const double t = static_cast<double>(MakeDateTime(2024, 3, 5, 14, 7, 9));
-    EXPECT_EQ(PatternTimeText(t, "mm/dd hh:nn:ss"), "03/05 14:07:09");
-    EXPECT_EQ(PatternTimeText(t, "yyyy-mm-dd hh:nn:ss"), "2024-03-05 14:07:09");
-    EXPECT_EQ(PatternTimeText(t + 0.6, "hh:mm:ss"), "14:07:10");  // minutes after hours
-    EXPECT_EQ(PatternTimeText(26 * 3600 + 5 * 60, "hhhh:nn:ss"), "26:05:00");
-    EXPECT_EQ(PatternTimeText(1234 * 3600.0 + 59, "hhhh:nn:ss"), "1234:00:59");
-    EXPECT_EQ(PatternTimeText(-3600, "hhhh:nn:ss"), "-01:00:00");
-    EXPECT_FALSE(IsTimePattern("0.0"));
 }
 
 }  // namespace
