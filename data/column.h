@@ -100,9 +100,9 @@ class TextColumn {
 };
 
 // Fills the elements after the stored ones from several threads at once: each thread writes
-// its run of elements at the places it is given, and Commit then marks the runs stored, in
-// order. Element e counts from 0 over the whole column, text from the buffer's start. Only
-// Grow moves the storage: no thread may write while it runs.
+// its run of elements at the places it is given, Commit then marks the runs stored, in
+// order, and Finish ends the fill. Element e counts from 0 over the whole column, text from
+// the buffer's start. Only Grow moves the storage: no thread may write while it runs.
 class TextFill {
   public:
     // Room for the texts up to textBytes; the column must be sized and not yet written.
