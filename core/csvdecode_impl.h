@@ -275,28 +275,10 @@ struct PartResult {
     std::string failure;
 };
 
-struct PartParser {
-    DateTime start;
-    int values;
-    // Day number cache: consecutive records mostly share their date.
-    char lastDate[10] = {};
-    int64_t lastDay = 0;
-    bool haveDay = false;
-
-    bool Time(std::string_view f, DateTime& t);
-    static int64_t FloorDay(DateTime t) {
-        return t >= 0 ? t / kSecondsPerDay : -((-t + kSecondsPerDay - 1) / kSecondsPerDay);
-    }
-
-    // Bytes up to readable may be read, though they lie past the part.
-    void Run(std::string_view part, const char* readable, Arena& arena, PartResult& r);
-    static bool Stop(PartResult& r, int64_t n, const char* why) {
-        r.records = n;
-        r.failed = true;
-        r.failure = why;
-        return false;
-    }
-};
+// Parses the lines of one range into r, from the start time, with `values` value fields.
+// Bytes up to readable may be read, though they lie past the part.
+void ParsePart(DateTime start, int values, std::string_view part, const char* readable,
+               Arena& arena, PartResult& r);
 
 // One range of the file on its way: read and decoded by a worker, taken up by the calling
 // thread in file order.

@@ -39,9 +39,8 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         r.failure.clear();
         try {
             file.Lines(i, arena, slot.text, slot.begin, slot.size);
-            PartParser p{start, v};
-            p.Run(std::string_view(slot.text.p + slot.begin, slot.size),
-                  slot.text.p + slot.text.cap, arena, r);
+            ParsePart(start, v, std::string_view(slot.text.p + slot.begin, slot.size),
+                      slot.text.p + slot.text.cap, arena, r);
             slot.text.GiveBack(arena);  // the texts are copied out
         } catch (const std::exception& e) {
             // Records before the failing one stay; this range ends the parse.

@@ -94,106 +94,132 @@ float PlotShortNumber(std::string_view t) {
 #endif
 }
 
-}  // namespace
+struct PartParser {
+    DateTime start;
+    int values;
+    // Day number cache: consecutive records mostly share their date.
+    char lastDate[10] = {};
+    int64_t lastDay = 0;
+    bool haveDay = false;
 
-inline bool PartParser::Time(std::string_view f, DateTime& t) {
-    if (f.size() != static_cast<size_t>(kFieldChars)) return false;
-    if (haveDay && std::memcmp(f.data(), lastDate, 10) == 0) {
-        // "hh:mm:ss" checked as one word: the colons become 0 and the digits 0..9, and
-        // adding 0x76 sets the top bit of every byte above 9. A carry comes only out of a
-        // byte above 9, so it cannot hide one.
-        uint64_t w, zeros, colons;
-        std::memcpy(&w, &f[11], 8);
-        std::memcpy(&zeros, "00:00:00", 8);
-        std::memcpy(&colons, "\0\0\xFF\0\0\xFF\0\0", 8);
-        constexpr uint64_t kBytes = 0x0101010101010101ULL;
-        const uint64_t x = w ^ zeros;
-        if (f[10] != ' ' || (((x + 0x76 * kBytes) | x) & (0x80 * kBytes)) || (x & colons))
-            return false;
-        const int h = (f[11] - '0') * 10 + (f[12] - '0');
-        const int mi = (f[14] - '0') * 10 + (f[15] - '0');
-        const int s = (f[17] - '0') * 10 + (f[18] - '0');
-        if (h > 23 || mi > 59 || s > 59) return false;
-        t = lastDay * kSecondsPerDay + h * 3600 + mi * 60 + s;
+    bool Time(std::string_view f, DateTime& t) {
+        if (f.size() != static_cast<size_t>(kFieldChars)) return false;
+        if (haveDay && std::memcmp(f.data(), lastDate, 10) == 0) {
+            // "hh:mm:ss" checked as one word: the colons become 0 and the digits 0..9, and
+            // adding 0x76 sets the top bit of every byte above 9. A carry comes only out of a
+            // byte above 9, so it cannot hide one.
+            uint64_t w, zeros, colons;
+            std::memcpy(&w, &f[11], 8);
+            std::memcpy(&zeros, "00:00:00", 8);
+            std::memcpy(&colons, "\0\0\xFF\0\0\xFF\0\0", 8);
+            constexpr uint64_t kBytes = 0x0101010101010101ULL;
+            const uint64_t x = w ^ zeros;
+            if (f[10] != ' ' || (((x + 0x76 * kBytes) | x) & (0x80 * kBytes)) || (x & colons))
+                return false;
+            const int h = (f[11] - '0') * 10 + (f[12] - '0');
+            const int mi = (f[14] - '0') * 10 + (f[15] - '0');
+            const int s = (f[17] - '0') * 10 + (f[18] - '0');
+            if (h > 23 || mi > 59 || s > 59) return false;
+            t = lastDay * kSecondsPerDay + h * 3600 + mi * 60 + s;
+            return true;
+        }
+        if (!ParseCsvTime(f, t)) return false;
+        std::memcpy(lastDate, f.data(), 10);
+        lastDay = FloorDay(t);
+        haveDay = true;
         return true;
     }
-    if (!ParseCsvTime(f, t)) return false;
-    std::memcpy(lastDate, f.data(), 10);
-    lastDay = FloorDay(t);
-    haveDay = true;
-    return true;
-}
-
-void PartParser::Run(std::string_view part, const char* readable, Arena& arena, PartResult& r) {
-    // Room for the usual lines; more is taken when a range holds more. A long line counts
-    // as one line, not as the many its bytes would make.
-    const size_t sizing = std::min(part.size(), kPartBytes);
-    size_t capRecords = sizing / 48 + 16;
-    r.times.Need(arena, capRecords, 0);
-    uint32_t used[9] = {};
-    for (int j = 0; j < values; ++j) {
-        PartResult::Col& c = r.cols[static_cast<size_t>(j)];
-        c.text.Need(arena, sizing / static_cast<size_t>(values + 1) + 64, 0);
-        c.ends.Need(arena, capRecords, 0);
-        c.values.Need(arena, capRecords, 0);
+    static int64_t FloorDay(DateTime t) {
+        return t >= 0 ? t / kSecondsPerDay : -((-t + kSecondsPerDay - 1) / kSecondsPerDay);
     }
-    int64_t n = 0;
-    auto record = [&](std::string_view line, const char* const* commas, int found) {
-        if (line.empty() || line[0] == ';') return true;
-        // The time field runs to the first comma, or to the line's end.
-        const std::string_view field =
-            TrimBlanks(std::string_view(line.data(), static_cast<size_t>(commas[0] - line.data())));
-        // A time that reads is 19 ASCII characters, so the line is a record: the length
-        // as the code page counts it is needed only for a time that does not read.
-        DateTime t;
-        if (!Time(field, t)) return IsTimeFieldLength(field) ? Stop(r, n, "Type mismatch") : true;
-        const int64_t secs = t - start;
-        if (secs < std::numeric_limits<int32_t>::min() ||
-            secs > std::numeric_limits<int32_t>::max())
-            return Stop(r, n, "Overflow");
-        // All value fields must be there before anything of the record is stored:
-        // field j runs from comma j (the first one being the time field's) to the next.
-        if (found < values) return Stop(r, n, "Subscript out of range");
-        const size_t k = static_cast<size_t>(n);
-        if (k == capRecords) {
-            capRecords *= 2;
-            r.times.Need(arena, capRecords, k);
-            for (int j = 0; j < values; ++j) {
-                r.cols[static_cast<size_t>(j)].ends.Need(arena, capRecords, k);
-                r.cols[static_cast<size_t>(j)].values.Need(arena, capRecords, k);
-            }
-        }
-        r.times.p[k] = t;
-        // 16 bytes may be read from the start of every text of the line.
-        const bool readBlocks =
-            readable - (line.data() + line.size()) >= static_cast<ptrdiff_t>(kQuickCopy);
+
+    // Bytes up to readable may be read, though they lie past the part.
+    void Run(std::string_view part, const char* readable, Arena& arena, PartResult& r) {
+        // Room for the usual lines; more is taken when a range holds more. A long line counts
+        // as one line, not as the many its bytes would make.
+        const size_t sizing = std::min(part.size(), kPartBytes);
+        size_t capRecords = sizing / 48 + 16;
+        r.times.Need(arena, capRecords, 0);
+        uint32_t used[9] = {};
         for (int j = 0; j < values; ++j) {
             PartResult::Col& c = r.cols[static_cast<size_t>(j)];
-            const char* from = commas[j] + 1;
-            const size_t len = static_cast<size_t>(commas[j + 1] - from);
-            if (used[j] + len > c.text.cap)
-                c.text.Need(arena, std::max(2 * c.text.cap, used[j] + len), used[j]);
-            // Value texts are short: where both buffers have the room, a whole block of
-            // 16 bytes is copied, which costs less than a call per text. What it writes
-            // past the text is overwritten by the next one or never read.
-            if (len <= kQuickCopy && readBlocks && used[j] + kQuickCopy <= c.text.cap) {
-                char block[kQuickCopy];
-                std::memcpy(block, from, kQuickCopy);
-                std::memcpy(c.text.p + used[j], block, kQuickCopy);
-            } else {
-                std::memcpy(c.text.p + used[j], from, len);
-            }
-            used[j] += static_cast<uint32_t>(len);
-            c.ends.p[k] = used[j];
-            const std::string_view text(from, len);
-            c.values.p[k] = len <= 8 && readBlocks ? PlotShortNumber(text) : PlotNumber(text);
+            c.text.Need(arena, sizing / static_cast<size_t>(values + 1) + 64, 0);
+            c.ends.Need(arena, capRecords, 0);
+            c.values.Need(arena, capRecords, 0);
         }
-        ++n;
-        return true;
-    };
-    ForEachLineWithCommas(part.data(), part.data() + part.size(), readable,
-                          static_cast<size_t>(values) + 1, record);
-    r.records = n;
+        int64_t n = 0;
+        auto record = [&](std::string_view line, const char* const* commas, int found) {
+            if (line.empty() || line[0] == ';') return true;
+            // The time field runs to the first comma, or to the line's end.
+            const std::string_view field = TrimBlanks(
+                std::string_view(line.data(), static_cast<size_t>(commas[0] - line.data())));
+            // A time that reads is 19 ASCII characters, so the line is a record: the length
+            // as the code page counts it is needed only for a time that does not read.
+            DateTime t;
+            if (!Time(field, t))
+                return IsTimeFieldLength(field) ? Stop(r, n, "Type mismatch") : true;
+            const int64_t secs = t - start;
+            if (secs < std::numeric_limits<int32_t>::min() ||
+                secs > std::numeric_limits<int32_t>::max())
+                return Stop(r, n, "Overflow");
+            // All value fields must be there before anything of the record is stored:
+            // field j runs from comma j (the first one being the time field's) to the next.
+            if (found < values) return Stop(r, n, "Subscript out of range");
+            const size_t k = static_cast<size_t>(n);
+            if (k == capRecords) {
+                capRecords *= 2;
+                r.times.Need(arena, capRecords, k);
+                for (int j = 0; j < values; ++j) {
+                    r.cols[static_cast<size_t>(j)].ends.Need(arena, capRecords, k);
+                    r.cols[static_cast<size_t>(j)].values.Need(arena, capRecords, k);
+                }
+            }
+            r.times.p[k] = t;
+            // 16 bytes may be read from the start of every text of the line.
+            const bool readBlocks =
+                readable - (line.data() + line.size()) >= static_cast<ptrdiff_t>(kQuickCopy);
+            for (int j = 0; j < values; ++j) {
+                PartResult::Col& c = r.cols[static_cast<size_t>(j)];
+                const char* from = commas[j] + 1;
+                const size_t len = static_cast<size_t>(commas[j + 1] - from);
+                if (used[j] + len > c.text.cap)
+                    c.text.Need(arena, std::max(2 * c.text.cap, used[j] + len), used[j]);
+                // Value texts are short: where both buffers have the room, a whole block of
+                // 16 bytes is copied, which costs less than a call per text. What it writes
+                // past the text is overwritten by the next one or never read.
+                if (len <= kQuickCopy && readBlocks && used[j] + kQuickCopy <= c.text.cap) {
+                    char block[kQuickCopy];
+                    std::memcpy(block, from, kQuickCopy);
+                    std::memcpy(c.text.p + used[j], block, kQuickCopy);
+                } else {
+                    std::memcpy(c.text.p + used[j], from, len);
+                }
+                used[j] += static_cast<uint32_t>(len);
+                c.ends.p[k] = used[j];
+                const std::string_view text(from, len);
+                c.values.p[k] = len <= 8 && readBlocks ? PlotShortNumber(text) : PlotNumber(text);
+            }
+            ++n;
+            return true;
+        };
+        ForEachLineWithCommas(part.data(), part.data() + part.size(), readable,
+                              static_cast<size_t>(values) + 1, record);
+        r.records = n;
+    }
+    static bool Stop(PartResult& r, int64_t n, const char* why) {
+        r.records = n;
+        r.failed = true;
+        r.failure = why;
+        return false;
+    }
+};
+
+}  // namespace
+
+void ParsePart(DateTime start, int values, std::string_view part, const char* readable,
+               Arena& arena, PartResult& r) {
+    PartParser p{start, values};
+    p.Run(part, readable, arena, r);
 }
 
 }  // namespace tv::csvdetail
