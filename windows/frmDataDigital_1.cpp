@@ -127,7 +127,7 @@ void frmDataDigital_1::ShowDigitalData() {
             }
         };
         const std::vector<const TextColumn*> valueColumns{&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2,
-                                                   &d.MV2, &d.PV3, &d.SP3, &d.MV3};
+                                                          &d.MV2, &d.PV3, &d.SP3, &d.MV3};
         const auto firstSlots = [&](int n) {
             return std::vector<const TextColumn*>(valueColumns.begin(), valueColumns.begin() + n);
         };
