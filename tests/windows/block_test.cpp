@@ -140,7 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "",
                                true,
                                {"CH1 D6", "D7", "D8", "CH2 D6", "D7", "D8", "CH3 D6", "D7", "D8"}},
-                      RuleCase{"A.LOG", "QUL4500-R11", "CH1", false, {"D6", "D7", "D8"}}));
+                      RuleCase{"A.LOG", "QUL4500-R11", "CH1", false, {"D6", "D7", "D8"}},
+                      RuleCase{"A.LOG",
+                               "QUL4500-R12",
+                               "",
+                               true,
+                               {"CH1 D6", "D7", "D8", "CH2 D6", "D7", "D8", "CH3 D6", "D7", "D8"}},
+                      RuleCase{"A.DAT",
+                               "QUL220",
+                               "",
+                               false,
+                               {"CH1 D6", "CH1 D7", "CH1 D8", "CH2 D6", "CH2 D7", "CH2 D8"}},
+                      RuleCase{
+                          "A.CSV", "QUL230", "T", false, {"D6", "D7", "D8", "D9", "D10", "D11"}}));
 
 TEST_F(BlockTest, TextsWithoutANumberTakeNoPartAndNoOldResultStays) {
     Open("T.CSV", "QUL4200", "CH1", false,
