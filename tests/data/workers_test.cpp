@@ -140,6 +140,14 @@ TEST(WorkerPoolTest, TasksRunInTheOrderGivenWithSubmitFirstBeforeTheWaitingOnes)
     while (pool.RunOne()) {
     }
     EXPECT_EQ(order, "ecabd");
+    // ForAll's own tasks go before one that waits, and it returns without running that one.
+    order.clear();
+    pool.Submit(task('w'));
+    pool.ForAll(4, [&](size_t i) { order += static_cast<char>('0' + i); });
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, "0123");
+    EXPECT_TRUE(pool.RunOne());
+    EXPECT_EQ(order, "0123w");
     EXPECT_TRUE(here);
 }
 
