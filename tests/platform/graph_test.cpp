@@ -103,7 +103,10 @@ TEST_F(Graph, PlotsOnlyStoredElementsAndCharts) {
     EXPECT_EQ(g.Plots(4).PointCount(), 2);
     g.Cursors(1).SetXPosition(0);
     EXPECT_EQ(g.Cursors(1).XPosition(), 10);  // plot 1 has none: the first plot with points
+    // The picture drawn holds what each plot holds: the stored elements, the newest of a chart.
     g.Redraw();
+    const int64_t drawn[] = {0, 1, 4, 2};
+    for (int p = 1; p <= 4; ++p) EXPECT_EQ(g.Plots(p).DrawnPointCount(), drawn[p - 1]) << p;
 }
 
 TEST_F(Graph, RectangleZoomSetsTheTimeAxisAndFinishes) {
