@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "error.h"
-#include "fpspread_model.h"
+#include "fpspread_parts.h"
 
 namespace tv {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fpspread.h"
-#include "fpspread_model.h"
+#include "fpspread_parts.h"
 
 namespace tv {
 

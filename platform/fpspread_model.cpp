@@ -1,7 +1,6 @@
-#include "fpspread_model.h"
-
 #include "codepage.h"
 #include "error.h"
+#include "fpspread_parts.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 
 #include "codepage.h"
 #include "fpspread.h"
-#include "fpspread_model.h"
+#include "fpspread_parts.h"
 
 namespace tv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "error.h"
 #include "fpspread.h"
-#include "fpspread_model.h"
+#include "fpspread_parts.h"
 
 namespace tv {
 namespace {
