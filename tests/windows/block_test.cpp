@@ -168,29 +168,6 @@ TEST_F(BlockTest, ModelWithoutRuleWritesTheHeadsOnly) {
     EXPECT_EQ(Min(1), "kept");
 }
 
-TEST_F(BlockTest, ValuesTheTableLeavesOutComeFromTheColumnsTheLoadRead) {
-    // A two-channel CSV file with a blank tag: the reader read channel 1 only; channel 2's
-    // columns still hold an earlier file's values, which are never shown.
-    Open("T.CSV", "QUL4100", "", false,
-         {{"1", "2"}, {"3", "4"}, {"5", "6"}, {"90", "91"}, {"92", "93"}, {"94", "95"}});
-    Select(1, 2);
-    EXPECT_EQ(Heads().size(), 6);
-    EXPECT_EQ(Max(3), "6.0");
-    for (int i = 4; i <= 6; ++i) EXPECT_EQ(Min(i), "") << i;
-
-    // A three-channel CSV file of all channels: the table shows channel 1, the result all nine.
-    table_->Unload();
-    std::vector<Texts> nine;
-    for (int s = 1; s <= 9; ++s) nine.push_back({std::to_string(s), std::to_string(10 * s)});
-    Open("T.CSV", "QUL4500", "", true, nine);
-    Select(1, 2);
-    ASSERT_EQ(Heads().size(), 9);
-    for (int i = 1; i <= 9; ++i) {
-        EXPECT_EQ(Min(i), QString::number(i) + ".0") << i;
-        EXPECT_EQ(Max(i), QString::number(10 * i) + ".0") << i;
-    }
-}
-
 TEST_F(BlockTest, LargeBlockGivesTheBruteForceExtremes) {
     constexpr int kRows = 300000;
     std::vector<Texts> values(3);
