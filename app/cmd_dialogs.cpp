@@ -7,6 +7,7 @@
 #include "export.h"
 #include "frmDataGraphSet.h"
 #include "modDefine.h"
+#include "modeltable.h"
 #include "msgbox.h"
 
 namespace tv {
@@ -18,7 +19,7 @@ void M_DisplaySet_Click() {
 void MF_Excel_Click(MainForm& main) {
     const int k = frmNo;
     const QString kind = FilePath(k).right(4).toUpper();
-    const bool fromMemory = ModelName(k) == "QUL220" || ModelName(k) == "QUL210";
+    const bool fromMemory = DeliveredBy(ModelName(k), kDatFile);
     // A DAT file of any other model holds nothing the export could write; read as a LOG file
     // it would give a file of header bytes.
     if ((kind != ".LOG" && kind != ".DAT") || (kind == ".DAT" && !fromMemory)) {

@@ -249,21 +249,16 @@ Outcome OpenCsv(MainForm& main, int k, GraphWindowFace& w) {
     }
     ModelName(k) = CsvModelCode(line1);
     const QString& model = ModelName(k);
-    if (model == "QUL4100" || model == "QUL4200") {
+    if (!AcceptedCsvModel(model)) return Outcome::OldFormat;
+    const ChannelHeader header = ModelInfoOf(model).channelHeader;
+    if (header == ChannelHeader::Tag) {
         ChannelTag(k) = CsvChannelTag(line2, false);
-        ShowItems(w, 3);
-    } else if (model == "QUL4300" || model == "QUL230") {
-        ShowItems(w, 6);
-    } else if (model == "QUL4400") {
-        ShowItems(w, 9);
-    } else if (model == "QUL4500") {
+    } else if (header == ChannelHeader::TagAndChannel) {
         ChannelTag(k) = CsvChannelTag(line2, true);
         w.Label3(5)->SetCaption(QString::number(ChannelNumberOf(line2)));
         AllChannels(k) = ChannelTag(k).isEmpty();
-        ShowItems(w, AllChannelsOf(k) ? 9 : 3);
-    } else {
-        return Outcome::OldFormat;
     }
+    ShowItems(w, CsvValueCount(model, AllChannelsOf(k)));
     FuncReadCsvFile(*w.CWGraph1, FilePath(k));
     return RecCount(k) == 0 ? Outcome::NoRecord : Outcome::Read;
 }
@@ -281,28 +276,18 @@ void OpenLog(int k, GraphWindowFace& w) {
     ChannelTag(k) = TrimBlanks(channelField);
     const QString& model = ModelName(k);
     const bool tagSet = !ChannelTag(k).isEmpty();
-    if (model == "QUL4100" || model == "QUL4200") {
-        ShowItems(w, tagSet ? 3 : 6);
-    } else if (model == "QUL4300" || model == "QUL230") {
-        ShowItems(w, 6);
-    } else if (model == "QUL4400") {
-        ShowItems(w, 9);
-    } else if (model == "QUL4100-R7") {
-        ShowItems(w, 4);
-    } else if (model == "QUL4500") {
+    if (ModelInfoOf(model).channelHeader == ChannelHeader::TagAndChannel) {
         w.Label3(5)->SetCaption(QString::number(ChannelNumberOf(channelField)));
         AllChannels(k) = !tagSet;
-        ShowItems(w, AllChannelsOf(k) ? 9 : 3);
-    } else if (model == "QUL4500-R11" || model == "QUL4500-R12") {
-        ShowItems(w, 3);  // the reader draws three values of these
     }
+    // The items of the values the reader draws; none for a code the table does not name.
+    if (DeliveredBy(model, kLogFile)) ShowItems(w, LogValueCount(model, tagSet));
     FuncReadFile(w.CWGraph1, FilePath(k));
 }
 
 void OpenDat(int k, GraphWindowFace& w) {
     FuncReadDatFile(w.CWGraph1, FilePath(k));
-    if (ModelName(k) == "QUL210") ShowItems(w, 3);
-    if (ModelName(k) == "QUL220") ShowItems(w, 6);
+    ShowItems(w, DatValueCount(ModelName(k)));  // none for a code of neither model
 }
 
 // Prepares the window and reads the file by its kind; the old-format dialog's OK comes back

@@ -30,19 +30,18 @@ constexpr const char* kElapsedPattern = "hhhh:nn:ss";
 // The plots that get elapsed times, by the set's model (slot k drawn as plot k; the
 // four-value variant draws MV2 as plot 4).
 std::vector<std::pair<int, int>> RelativePlots(int k) {
-    const QString& model = ModelName(k);
+    const ElapsedPlots rule = ModelInfoOf(ModelName(k)).elapsed;
     int count = 3;
-    if (((model == "QUL4100" || model == "QUL4200") && ChannelTag(k).isEmpty()) ||
-        model == "QUL4300" || model == "QUL230" || model == "QUL220")
+    if ((rule == ElapsedPlots::TwoChannelsByTag && ChannelTag(k).isEmpty()) ||
+        rule == ElapsedPlots::Six)
         count = 6;
-    else if (model == "QUL4400")
+    else if (rule == ElapsedPlots::Nine)
         count = 9;
-    else if ((model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") &&
-             AllChannelsOf(k))
+    else if (rule == ElapsedPlots::ThreeChannelsByAll && AllChannelsOf(k))
         count = 9;
     std::vector<std::pair<int, int>> plots;
     for (int p = 1; p <= count; ++p) plots.push_back({p, p});
-    if (model == "QUL4100-R7") plots.push_back({4, 6});
+    if (rule == ElapsedPlots::FourValue) plots.push_back({4, SlotOfValue(ModelName(k), 4)});
     return plots;
 }
 

@@ -17,6 +17,7 @@
 #include "fieldcheck.h"
 #include "frmDataGraph_1.h"
 #include "modDefine.h"
+#include "modeltable.h"
 #include "msgbox.h"
 #include "numtext.h"
 #include "settings.h"
@@ -277,44 +278,51 @@ void frmDataGraphSet::Form_Load() {
 }
 
 void frmDataGraphSet::ShowColumns() {
-    const QString& model = ModelName(frmNo);
     const VbArray<QString>& t = Lang.GraphSetText;
     // Headings of the three columns (none: the design text stays) and whether columns 2 and 3
     // are offered.
     std::optional<QString> h1, h2, h3;
     bool show2 = false, show3 = false;
-    if (model == "QUL210" || model == "QUL220") {
-        h1 = "CH1";
-        h2 = "CH2";
-        show2 = true;
-    } else if (model == "QUL4100" || model == "QUL4200") {
-        h1 = t(3);
-    } else if (model == "QUL4100-R7") {
-        h1 = t(3);
-        show2 = true;
-        for (int k = 5; k <= 6; ++k) {
-            Shape(k)->setVisible(false);
-            Command3(k)->setVisible(false);
-        }
-    } else if (model == "QUL4300" || model == "QUL230") {
-        h1 = t(3);
-        h2 = t(4);
-        show2 = true;
-    } else if (model == "QUL4400") {
-        h1 = t(5);
-        h2 = t(6);
-        h3 = t(7);
-        show2 = show3 = true;
-    } else if (model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") {
-        h1 = t(3);
-        if (AllChannels(frmNo)) {
-            h1 = "CH1 " + t(3);
-            h2 = "CH2 " + t(3);
-            h3 = "CH3 " + t(3);
+    switch (ModelInfoOf(ModelName(frmNo)).colours) {
+        case ColourLayout::DatChannels:
+            h1 = "CH1";
+            h2 = "CH2";
+            show2 = true;
+            break;
+        case ColourLayout::OneChannel:
+            h1 = t(3);
+            break;
+        case ColourLayout::FourValue:
+            h1 = t(3);
+            show2 = true;
+            for (int k = 5; k <= 6; ++k) {
+                Shape(k)->setVisible(false);
+                Command3(k)->setVisible(false);
+            }
+            break;
+        case ColourLayout::TempHumidity:
+            h1 = t(3);
+            h2 = t(4);
+            show2 = true;
+            break;
+        case ColourLayout::ThreeZone:
+            h1 = t(5);
+            h2 = t(6);
+            h3 = t(7);
             show2 = show3 = true;
-        }
-    } else {
-        show2 = show3 = true;
+            break;
+        case ColourLayout::ThreeChannelsByAll:
+            h1 = t(3);
+            if (AllChannels(frmNo)) {
+                h1 = "CH1 " + t(3);
+                h2 = "CH2 " + t(3);
+                h3 = "CH3 " + t(3);
+                show2 = show3 = true;
+            }
+            break;
+        case ColourLayout::Unknown:
+            show2 = show3 = true;
+            break;
     }
     if (h1) Label1(1)->setText(*h1);
     if (h2) Label1(2)->setText(*h2);

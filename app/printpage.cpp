@@ -6,6 +6,7 @@
 #include "error.h"
 #include "fpspread.h"
 #include "modDefine.h"
+#include "modeltable.h"
 #include "printing.h"
 
 namespace tv {
@@ -53,7 +54,7 @@ void AddRangeBlock(PageLayout& page, GraphWindowFace& w, int n) {
     for (int r = 1; r <= rows; ++r) {
         const double y = 900 + 300 * ((r - 1) / 3);
         const RowPlace& place = kRowPlaces[(r - 1) % 3];
-        const QString name = model == "QUL4400" ? D(11 + r) : D(5 + r);
+        const QString name = D(ModelInfoOf(model).statFirstKey + r - 1);
         page.texts.push_back(
             {place.minX, y, name + "  (" + D(3) + ")  :  " + w.fpSpread1->GetText(1, r)});
         page.texts.push_back({place.maxX, y, "(" + D(4) + ")  :  " + w.fpSpread1->GetText(2, r)});
@@ -69,12 +70,7 @@ QString PageTimeText(DateTime t) {
 }
 
 int RangeRowCount(const QString& model) {
-    if (model == "QUL4400") return 9;
-    if (model == "QUL4300" || model == "QUL230") return 6;
-    if (model == "QUL4100" || model == "QUL4200" || model == "QUL210" || model == "QUL220" ||
-        model == "QUL4500")
-        return 3;
-    return 0;
+    return ModelInfoOf(model).statRows;
 }
 
 PageLayout LayOutPrintPage(GraphWindowFace& w, int n, PageKind kind) {

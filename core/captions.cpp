@@ -4,6 +4,7 @@
 
 #include "fpspread.h"
 #include "modDefine.h"
+#include "modeltable.h"
 
 namespace tv {
 namespace {
@@ -52,21 +53,14 @@ void SetGraphCaption(int n) {
             for (int ch = 1; ch <= count; ++ch)
                 SetLegend(*w, 3 * ch - 2, QString("CH %1 ").arg(ch), {4, 5, 6});
         };
-        if (model == "QUL4100" || model == "QUL4200" || model == "QUL210" || model == "QUL220") {
-            w->SetCaption(L.GraphText(3) + bracketPath);
-            channels(2);
-        } else if (model == "QUL4100-R7") {
-            w->SetCaption(L.GraphText(3) + bracketPath);
-            SetLegend(*w, 1, "", {4, 5, 21, 22});
-        } else if (model == "QUL4300" || model == "QUL230") {
-            w->SetCaption(L.GraphText(7) + bracketPath);
-            SetLegend(*w, 1, "", {4, 5, 6, 8, 9, 10});
-        } else if (model == "QUL4400") {
-            w->SetCaption(L.GraphText(11) + bracketPath);
-            SetLegend(*w, 1, "", {12, 13, 14, 15, 16, 17, 18, 19, 20});
-        } else if (model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") {
-            w->SetCaption(L.GraphText(3) + bracketPath);
-            channels(3);
+        const ModelInfo& m = ModelInfoOf(model);
+        if (m.graph != GraphLayout::None) w->SetCaption(L.GraphText(m.captionKey) + bracketPath);
+        if (m.graph == GraphLayout::Channels) {
+            channels(m.legendChannels);
+        } else if (m.graph == GraphLayout::Keys) {
+            int slot = 1;
+            for (int key : m.graphKeys)
+                if (key != 0) w->Label(slot++)->SetCaption(L.GraphText(key));
         }
 
         w->Label4(0)->SetCaption(L.FileinfoText(2) + " : " + w->Caption());
@@ -103,16 +97,12 @@ void SetDigitalCaption(int n) {
             for (int k = from; k <= to; ++k) s << L.DigitalText(k);
             return s;
         };
-        if (model == "QUL4100" || model == "QUL4200" || model == "QUL210" || model == "QUL220" ||
-            model == "QUL4500") {
-            heads(21,
-                  {L.DigitalText(5), tag + " " + L.DigitalText(6), tag + " " + L.DigitalText(7),
-                   tag + " " + L.DigitalText(8)},
-                  range(6, 8));
-        } else if (model == "QUL4300" || model == "QUL230") {
-            heads(22, range(5, 11), range(6, 11));
-        } else if (model == "QUL4400") {
-            heads(23, QStringList{L.DigitalText(5)} + range(12, 20), range(12, 20));
+        const ModelInfo& m = ModelInfoOf(model);
+        if (m.statCaptionKey != 0) {
+            const QStringList names = range(m.statFirstKey, m.statFirstKey + m.statRows - 1);
+            QStringList row{L.DigitalText(5)};
+            for (const QString& name : names) row << (m.statTagged ? tag + " " + name : name);
+            heads(m.statCaptionKey, row, names);
         }
     } catch (const RuntimeError&) {
     }

@@ -152,7 +152,7 @@ DatLoad DecodeDat(const ByteSource& source) {
                 return DatOutputText(ReadI16(block + 6), out, capacity, plotted);
         }
     };
-    const int channels = load.model == "QUL220" ? 2 : 1;
+    const int channels = DatChannelCount(load.model);
     const int values = 3 * channels;
     // Jobs of a few values each, the first with the times too, as in the LOG reader.
     const int jobCount = ColumnJobCount(values);
@@ -227,7 +227,7 @@ void FuncReadDatFile(CWGraph* graph, const QString& path) {
         TakeColumns(d, load, 6);  // both models size channel 2; channel 3 is not touched
         graph->SetChartLength(load.count);
         const QString& model = ModelName(k);
-        if (model == "QUL220") {
+        if (PlotsFourFiveOnAxis3(model, DatValueCount(model))) {
             graph->Plots(4).SetYAxis(3);
             graph->Plots(5).SetYAxis(3);
         }

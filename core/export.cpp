@@ -93,7 +93,7 @@ class TargetFile {
 }  // namespace
 
 QString ExportTitle(const QString& model, bool tagSet, bool fromDat) {
-    const int n = fromDat ? (model == "QUL220" ? 6 : 3) : LogValueCount(model, tagSet);
+    const int n = fromDat ? 3 * DatChannelCount(model) : LogValueCount(model, tagSet);
     return "TIME," + ExportValueNames(model, n).join(',');
 }
 
@@ -193,9 +193,10 @@ void FuncWriteExcelFileMem(const QString& source, const QString& target) {
     try {
         TargetFile out(source, target);
         const WindowData& d = DataRec(k);
-        const bool two = ModelName(k) == "QUL220";
-        const ExportColumns columns{
-            &d.Time, {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2}, two ? 6 : 3, RecCount(k)};
+        const ExportColumns columns{&d.Time,
+                                    {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2},
+                                    3 * DatChannelCount(ModelName(k)),
+                                    RecCount(k)};
         const QString failure = ExportColumnLines(ModelName(k), columns, out.Sink());
         if (!failure.isEmpty()) Fail(failure.toStdString());
         out.Finish();

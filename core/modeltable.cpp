@@ -1,107 +1,212 @@
 #include "modeltable.h"
 
+#include <QLatin1String>
+#include <algorithm>
+
 #include "modDefine.h"
 #include "numtext.h"
 
 namespace tv {
+namespace {
+
+// One initialiser per row reads as a table.
+// clang-format off
+using Keys = std::array<int8_t, 9>;
+constexpr Keys kNoKeys{};
+constexpr uint8_t kCsvLog = kCsvFile | kLogFile;
+
+// The two-channel family; QUL4200 alone is combined by the merge window.
+constexpr ModelInfo TwoChannelRow(const char* code, bool mergeable) {
+    return {.code = code, .family = Family::TwoChannel, .kinds = kCsvLog,
+            .channelHeader = ChannelHeader::Tag, .allChannelsBy = AllChannelsBy::Never,
+            .csvValues = 3, .csvValuesAll = 3, .logValuesTag = 3, .logValuesBlank = 6,
+            .datChannels = 1, .fourthSlot = 4, .fourFiveOnAxis3 = true,
+            .exportNames = ExportNames::Channels, .mergeable = mergeable, .captionKey = 3,
+            .graph = GraphLayout::Channels, .legendChannels = 2, .graphKeys = kNoKeys,
+            .statCaptionKey = 21, .statFirstKey = 6, .statRows = 3, .statTagged = true,
+            .block = BlockLayout::TwoChannelsByTag, .sheet = SheetLayout::OneChannel,
+            .colours = ColourLayout::OneChannel, .elapsed = ElapsedPlots::TwoChannelsByTag};
+}
+
+constexpr ModelInfo TempHumidityRow(const char* code) {
+    return {.code = code, .family = Family::TempHumidity, .kinds = kCsvLog,
+            .channelHeader = ChannelHeader::None, .allChannelsBy = AllChannelsBy::Never,
+            .csvValues = 6, .csvValuesAll = 6, .logValuesTag = 6, .logValuesBlank = 6,
+            .datChannels = 1, .fourthSlot = 4, .fourFiveOnAxis3 = false,
+            .exportNames = ExportNames::TempHumidity, .mergeable = false, .captionKey = 7,
+            .graph = GraphLayout::Keys, .legendChannels = 0, .graphKeys = {4, 5, 6, 8, 9, 10},
+            .statCaptionKey = 22, .statFirstKey = 6, .statRows = 6, .statTagged = false,
+            .block = BlockLayout::Keys, .sheet = SheetLayout::Keys,
+            .colours = ColourLayout::TempHumidity, .elapsed = ElapsedPlots::Six};
+}
+
+// The variants of the three-channel family come from LOG files only and hold one channel.
+constexpr ModelInfo VariantRow(const char* code) {
+    return {.code = code, .family = Family::ThreeChannelVariant, .kinds = kLogFile,
+            .channelHeader = ChannelHeader::None, .allChannelsBy = AllChannelsBy::ChannelNumber,
+            .csvValues = 0, .csvValuesAll = 0, .logValuesTag = 3, .logValuesBlank = 3,
+            .datChannels = 1, .fourthSlot = 4, .fourFiveOnAxis3 = true,
+            .exportNames = ExportNames::OneChannel, .mergeable = false, .captionKey = 3,
+            .graph = GraphLayout::Channels, .legendChannels = 3, .graphKeys = kNoKeys,
+            .statCaptionKey = 0, .statFirstKey = 6, .statRows = 0, .statTagged = false,
+            .block = BlockLayout::ThreeChannelsByAll, .sheet = SheetLayout::VariantByAll,
+            .colours = ColourLayout::ThreeChannelsByAll,
+            .elapsed = ElapsedPlots::ThreeChannelsByAll};
+}
+
+// The DAT family: QUL210 with one channel, QUL220 with two.
+constexpr ModelInfo DatRow(const char* code, bool two) {
+    return {.code = code, .family = two ? Family::Dat220 : Family::Dat210, .kinds = kDatFile,
+            .channelHeader = ChannelHeader::None, .allChannelsBy = AllChannelsBy::Never,
+            .csvValues = 0, .csvValuesAll = 0, .logValuesTag = 3, .logValuesBlank = 3,
+            .datChannels = static_cast<int8_t>(two ? 2 : 1), .fourthSlot = 4,
+            .fourFiveOnAxis3 = true,
+            .exportNames = two ? ExportNames::Channels : ExportNames::OneChannel,
+            .mergeable = false, .captionKey = 3, .graph = GraphLayout::Channels,
+            .legendChannels = 2, .graphKeys = kNoKeys, .statCaptionKey = 21, .statFirstKey = 6,
+            .statRows = 3, .statTagged = true,
+            .block = two ? BlockLayout::TwoChannelsByTag : BlockLayout::Keys,
+            .sheet = two ? SheetLayout::TwoChannels : SheetLayout::OneChannel,
+            .colours = ColourLayout::DatChannels,
+            .elapsed = two ? ElapsedPlots::Six : ElapsedPlots::Three};
+}
+
+constexpr ModelInfo kRows[] = {
+    TwoChannelRow("QUL4100", false),
+    TwoChannelRow("QUL4200", true),
+    {.code = "QUL4100-R7", .family = Family::FourValue, .kinds = kLogFile,
+     .channelHeader = ChannelHeader::None, .allChannelsBy = AllChannelsBy::Never, .csvValues = 0,
+     .csvValuesAll = 0, .logValuesTag = 4, .logValuesBlank = 4, .datChannels = 1, .fourthSlot = 6,
+     .fourFiveOnAxis3 = false, .exportNames = ExportNames::FourValue, .mergeable = false,
+     .captionKey = 3, .graph = GraphLayout::Keys, .legendChannels = 0, .graphKeys = {4, 5, 21, 22},
+     .statCaptionKey = 0, .statFirstKey = 6, .statRows = 0, .statTagged = false,
+     .block = BlockLayout::FourValue, .sheet = SheetLayout::FourValue,
+     .colours = ColourLayout::FourValue, .elapsed = ElapsedPlots::FourValue},
+    TempHumidityRow("QUL4300"),
+    TempHumidityRow("QUL230"),
+    {.code = "QUL4400", .family = Family::ThreeZone, .kinds = kCsvLog,
+     .channelHeader = ChannelHeader::None, .allChannelsBy = AllChannelsBy::Never, .csvValues = 9,
+     .csvValuesAll = 9, .logValuesTag = 9, .logValuesBlank = 9, .datChannels = 1, .fourthSlot = 4,
+     .fourFiveOnAxis3 = true, .exportNames = ExportNames::ThreeZone, .mergeable = false,
+     .captionKey = 11, .graph = GraphLayout::Keys, .legendChannels = 0,
+     .graphKeys = {12, 13, 14, 15, 16, 17, 18, 19, 20}, .statCaptionKey = 23, .statFirstKey = 12,
+     .statRows = 9, .statTagged = false, .block = BlockLayout::Keys, .sheet = SheetLayout::Keys,
+     .colours = ColourLayout::ThreeZone, .elapsed = ElapsedPlots::Nine},
+    {.code = "QUL4500", .family = Family::ThreeChannel, .kinds = kCsvLog,
+     .channelHeader = ChannelHeader::TagAndChannel, .allChannelsBy = AllChannelsBy::Flag,
+     .csvValues = 3, .csvValuesAll = 9, .logValuesTag = 3, .logValuesBlank = 9, .datChannels = 1,
+     .fourthSlot = 4, .fourFiveOnAxis3 = true, .exportNames = ExportNames::Channels,
+     .mergeable = true, .captionKey = 3, .graph = GraphLayout::Channels, .legendChannels = 3,
+     .graphKeys = kNoKeys, .statCaptionKey = 21, .statFirstKey = 6, .statRows = 3,
+     .statTagged = true, .block = BlockLayout::ThreeChannelsByAll, .sheet = SheetLayout::OneChannel,
+     .colours = ColourLayout::ThreeChannelsByAll, .elapsed = ElapsedPlots::ThreeChannelsByAll},
+    VariantRow("QUL4500-R11"),
+    VariantRow("QUL4500-R12"),
+    DatRow("QUL210", false),
+    DatRow("QUL220", true),
+};
+
+// A code that no row names: the LOG reader still reads three values of it.
+constexpr ModelInfo kUnknown{
+    .code = nullptr, .family = Family::None, .kinds = 0, .channelHeader = ChannelHeader::None,
+    .allChannelsBy = AllChannelsBy::Never, .csvValues = 0, .csvValuesAll = 0, .logValuesTag = 3,
+    .logValuesBlank = 3, .datChannels = 1, .fourthSlot = 4, .fourFiveOnAxis3 = true,
+    .exportNames = ExportNames::OneChannel, .mergeable = false, .captionKey = 0,
+    .graph = GraphLayout::None, .legendChannels = 0, .graphKeys = kNoKeys, .statCaptionKey = 0,
+    .statFirstKey = 6, .statRows = 0, .statTagged = false, .block = BlockLayout::None,
+    .sheet = SheetLayout::None, .colours = ColourLayout::Unknown, .elapsed = ElapsedPlots::Three};
+// clang-format on
+
+}  // namespace
+
+const ModelInfo& ModelInfoOf(const QString& code) {
+    for (const ModelInfo& row : kRows)
+        if (code == QLatin1String(row.code)) return row;
+    return kUnknown;
+}
 
 Family FamilyOf(const QString& code) {
-    if (code == "QUL4100" || code == "QUL4200") return Family::TwoChannel;
-    if (code == "QUL4100-R7") return Family::FourValue;
-    if (code == "QUL4300" || code == "QUL230") return Family::TempHumidity;
-    if (code == "QUL4400") return Family::ThreeZone;
-    if (code == "QUL4500") return Family::ThreeChannel;
-    if (code == "QUL4500-R11" || code == "QUL4500-R12") return Family::ThreeChannelVariant;
-    if (code == "QUL210") return Family::Dat210;
-    if (code == "QUL220") return Family::Dat220;
-    return Family::None;
+    return ModelInfoOf(code).family;
+}
+
+bool DeliveredBy(const QString& code, FileKindBit kind) {
+    return (ModelInfoOf(code).kinds & kind) != 0;
 }
 
 bool AcceptedCsvModel(const QString& code) {
-    return code == "QUL4100" || code == "QUL4200" || code == "QUL4300" || code == "QUL230" ||
-           code == "QUL4400" || code == "QUL4500";
+    return DeliveredBy(code, kCsvFile);
 }
 
 int CsvValueCount(const QString& code, bool allChannels) {
-    if (!AcceptedCsvModel(code)) return 0;
-    switch (FamilyOf(code)) {
-        case Family::TwoChannel:
-            return 3;
-        case Family::TempHumidity:
-            return 6;
-        case Family::ThreeZone:
-            return 9;
-        case Family::ThreeChannel:
-            return allChannels ? 9 : 3;
-        default:
-            return 0;
-    }
+    const ModelInfo& m = ModelInfoOf(code);
+    return allChannels ? m.csvValuesAll : m.csvValues;
 }
 
 int LogValueCount(const QString& code, bool tagSet) {
-    switch (FamilyOf(code)) {
-        case Family::TwoChannel:
-            return tagSet ? 3 : 6;
-        case Family::FourValue:
-            return 4;
-        case Family::TempHumidity:
-            return 6;
-        case Family::ThreeZone:
-            return 9;
-        case Family::ThreeChannel:
-            return tagSet ? 3 : 9;
-        default:
-            return 3;
-    }
+    const ModelInfo& m = ModelInfoOf(code);
+    return tagSet ? m.logValuesTag : m.logValuesBlank;
 }
 
 int DatValueCount(const QString& code) {
-    if (code == "QUL210") return 3;
-    if (code == "QUL220") return 6;
-    return 0;
+    const ModelInfo& m = ModelInfoOf(code);
+    return (m.kinds & kDatFile) ? 3 * m.datChannels : 0;
+}
+
+int DatChannelCount(const QString& code) {
+    return ModelInfoOf(code).datChannels;
+}
+
+int CsvSizedSlots(const QString& code, bool allChannels) {
+    return std::max(3, CsvValueCount(code, allChannels));
 }
 
 int SlotOfValue(const QString& code, int j) {
-    if (j == 4 && FamilyOf(code) == Family::FourValue) return 6;
-    return j;
+    return j == 4 ? ModelInfoOf(code).fourthSlot : j;
 }
 
 bool PlotsFourFiveOnAxis3(const QString& code, int valueCount) {
-    if (valueCount < 5) return false;
-    const Family f = FamilyOf(code);
-    return f != Family::TempHumidity && f != Family::FourValue;
+    return valueCount >= 5 && ModelInfoOf(code).fourFiveOnAxis3;
 }
 
 QStringList ExportValueNames(const QString& code, int valueCount) {
     static const QStringList oneChannel{"PV", "SP", "MV"};
     static const QStringList channels{"CH1_PV", "CH1_SP", "CH1_MV", "CH2_PV", "CH2_SP",
                                       "CH2_MV", "CH3_PV", "CH3_SP", "CH3_MV"};
-    switch (FamilyOf(code)) {
-        case Family::TempHumidity:
+    switch (ModelInfoOf(code).exportNames) {
+        case ExportNames::TempHumidity:
             return {"TPV", "TSP", "TMV", "HPV", "HSP", "HMV"};
-        case Family::ThreeZone:
+        case ExportNames::ThreeZone:
             return {"Hi.PV",  "Hi.SP", "Hi.MV", "Exp.PV", "Exp.SP",
                     "Exp.MV", "Lo.PV", "Lo.SP", "Lo.MV"};
-        case Family::FourValue:
+        case ExportNames::FourValue:
             // The two further values are outputs, as the legend names them.
             return {"PV", "SP", "MV1", "MV2"};
-        case Family::TwoChannel:
-        case Family::ThreeChannel:
-        case Family::Dat220:
+        case ExportNames::Channels:
             return valueCount <= 3 ? oneChannel : channels.mid(0, valueCount);
-        default:
-            // One channel: a tagged file, the three-channel variants, QUL210, and the three
-            // values that the LOG reader reads for a code it does not know.
-            return oneChannel;
+        case ExportNames::OneChannel:
+            break;
     }
+    // One channel: the three-channel variants, QUL210, and the three values that the LOG
+    // reader reads for a code it does not know.
+    return oneChannel;
+}
+
+bool MergeableModel(const QString& code) {
+    return ModelInfoOf(code).mergeable;
 }
 
 bool AllChannelsOf(int k) {
-    const QString& model = ModelName(k);
-    if (model == "QUL4500") return AllChannels(k);
-    if (model != "QUL4500-R11" && model != "QUL4500-R12") return false;
-    const GraphWindowFace* w = frmObject(k);
-    return !w || LeadingNumber(w->Label3(5)->Caption()) == 0;
+    switch (ModelInfoOf(ModelName(k)).allChannelsBy) {
+        case AllChannelsBy::Flag:
+            return AllChannels(k);
+        case AllChannelsBy::ChannelNumber: {
+            const GraphWindowFace* w = frmObject(k);
+            return !w || LeadingNumber(w->Label3(5)->Caption()) == 0;
+        }
+        case AllChannelsBy::Never:
+            break;
+    }
+    return false;
 }
 
 void FuncRedimData() {
@@ -112,25 +217,16 @@ void FuncRedimData() {
     d.SP1.Redim(n);
     d.PV1.Redim(n);
     d.MV1.Redim(n);
-    const QString& model = ModelName(k);
-    auto sizeChannel2 = [&] {
+    const int sized = CsvSizedSlots(ModelName(k), AllChannelsOf(k));
+    if (sized >= 6) {
         d.SP2.Redim(n);
         d.PV2.Redim(n);
         d.MV2.Redim(n);
-    };
-    auto sizeChannel3 = [&] {
+    }
+    if (sized >= 9) {
         d.SP3.Redim(n);
         d.PV3.Redim(n);
         d.MV3.Redim(n);
-    };
-    if (model == "QUL4300" || model == "QUL230") {
-        sizeChannel2();
-    } else if (model == "QUL4400") {
-        sizeChannel2();
-        sizeChannel3();
-    } else if (model == "QUL4500" && AllChannelsOf(k)) {
-        sizeChannel2();
-        sizeChannel3();
     }
 }
 

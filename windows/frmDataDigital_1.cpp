@@ -9,6 +9,7 @@
 #include "fpspread.h"
 #include "mdichild.h"
 #include "modDefine.h"
+#include "modeltable.h"
 
 namespace tv {
 namespace {
@@ -125,27 +126,32 @@ void frmDataDigital_1::ShowDigitalData() {
                       << L.DigitalText(8);
             }
         };
-        const bool variant = model == "QUL4500-R11" || model == "QUL4500-R12";
-        if (model == "QUL4100" || model == "QUL4200" || model == "QUL4500" || model == "QUL210" ||
-            (variant && !AllChannels(k_))) {  // layout A
+        const std::vector<const TextColumn*> valueColumns{&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2,
+                                                          &d.MV2, &d.PV3, &d.SP3, &d.MV3};
+        const auto firstSlots = [&](int n) {
+            return std::vector<const TextColumn*>(valueColumns.begin(), valueColumns.begin() + n);
+        };
+        const ModelInfo& m = ModelInfoOf(model);
+        const bool variantAll = m.sheet == SheetLayout::VariantByAll && AllChannels(k_);
+        if (m.sheet == SheetLayout::OneChannel ||
+            (m.sheet == SheetLayout::VariantByAll && !variantAll)) {  // layout A
             heads << tag + " " + L.DigitalText(6) << tag + " " + L.DigitalText(7)
                   << tag + " " + L.DigitalText(8);
-            columns = {&d.PV1, &d.SP1, &d.MV1};
-        } else if (model == "QUL220") {  // B
+            columns = firstSlots(3);
+        } else if (m.sheet == SheetLayout::TwoChannels) {  // B
             channelHeads(2);
-            columns = {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2};
-        } else if (model == "QUL4100-R7") {  // Z
+            columns = firstSlots(6);
+        } else if (m.sheet == SheetLayout::FourValue) {  // Z
             heads << L.DigitalText(6) << L.DigitalText(7) << L.GraphText(21) << L.GraphText(22);
-            columns = {&d.PV1, &d.SP1, &d.MV1, &d.MV2};
-        } else if (model == "QUL4300" || model == "QUL230") {  // C
-            for (int k = 6; k <= 11; ++k) heads << L.DigitalText(k);
-            columns = {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2};
-        } else if (model == "QUL4400" || variant) {  // D, E
-            if (model == "QUL4400")
-                for (int k = 12; k <= 20; ++k) heads << L.DigitalText(k);
-            else
-                channelHeads(3);
-            columns = {&d.PV1, &d.SP1, &d.MV1, &d.PV2, &d.SP2, &d.MV2, &d.PV3, &d.SP3, &d.MV3};
+            columns = firstSlots(3);
+            columns.push_back(&SlotColumn(d, SlotOfValue(model, 4)));
+        } else if (m.sheet == SheetLayout::Keys) {  // C, D
+            for (int k = m.statFirstKey; k < m.statFirstKey + m.statRows; ++k)
+                heads << L.DigitalText(k);
+            columns = firstSlots(m.statRows);
+        } else if (variantAll) {  // E
+            channelHeads(3);
+            columns = firstSlots(9);
         } else {
             return;  // no layout: only the row count
         }

@@ -30,25 +30,30 @@ std::optional<QStringList> BlockRowHeads(const QString& model, const QString& ta
         for (int k = from; k <= to; ++k) s << L.DigitalText(k);
         return s;
     };
-    if (model == "QUL4100" || model == "QUL4200" || model == "QUL220") {
-        if (!tag.trimmed().isEmpty()) return names(6, 8);
-        QStringList s;
-        for (int ch = 1; ch <= 2; ++ch)
-            for (int k = 6; k <= 8; ++k) s << QString("CH%1 ").arg(ch) + L.DigitalText(k);
-        return s;
-    }
-    if (model == "QUL210") return names(6, 8);
-    if (model == "QUL4100-R7")
-        return QStringList{L.DigitalText(6), L.DigitalText(7), L.GraphText(21), L.GraphText(22)};
-    if (model == "QUL4300" || model == "QUL230") return names(6, 11);
-    if (model == "QUL4400") return names(12, 20);
-    if (model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") {
-        if (!all) return names(6, 8);
-        QStringList s;
-        for (int ch = 1; ch <= 3; ++ch)
-            s << QString("CH%1 ").arg(ch) + L.DigitalText(6) << L.DigitalText(7)
-              << L.DigitalText(8);
-        return s;
+    const ModelInfo& m = ModelInfoOf(model);
+    switch (m.block) {
+        case BlockLayout::TwoChannelsByTag: {
+            if (!tag.trimmed().isEmpty()) return names(6, 8);
+            QStringList s;
+            for (int ch = 1; ch <= 2; ++ch)
+                for (int k = 6; k <= 8; ++k) s << QString("CH%1 ").arg(ch) + L.DigitalText(k);
+            return s;
+        }
+        case BlockLayout::Keys:
+            return names(m.statFirstKey, m.statFirstKey + m.statRows - 1);
+        case BlockLayout::FourValue:
+            return QStringList{L.DigitalText(6), L.DigitalText(7), L.GraphText(21),
+                               L.GraphText(22)};
+        case BlockLayout::ThreeChannelsByAll: {
+            if (!all) return names(6, 8);
+            QStringList s;
+            for (int ch = 1; ch <= 3; ++ch)
+                s << QString("CH%1 ").arg(ch) + L.DigitalText(6) << L.DigitalText(7)
+                  << L.DigitalText(8);
+            return s;
+        }
+        case BlockLayout::None:
+            break;
     }
     return std::nullopt;
 }

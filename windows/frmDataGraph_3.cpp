@@ -534,7 +534,7 @@ void frmDataGraph_3::file_open_Click() {
     // file 3's model is not compared.
     const bool chosen = !Label4(0)->Caption().isEmpty() && !Label4(1)->Caption().isEmpty();
     const bool same = chosen && f[1].code == f[0].code;
-    const bool family = f[0].code == "QUL4200" || f[0].code == "QUL4500";
+    const bool family = MergeableModel(f[0].code);
     if (!same || !family) {
         MsgBox("Please select the same model. => #1 " + f[0].code + "   #2 " + f[1].code +
                    "   #3 " + f[2].code,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "modDefine.h"
+#include "modeltable.h"
 #include "timepattern.h"
 
 namespace tv {
@@ -84,10 +85,6 @@ std::optional<std::vector<ValueRow>> ValueLayout(const QString& model, const QSt
         const int item = static_cast<int>(rows.size()) + 1;
         rows.push_back({item, (prefixed ? prefix : QString()) + Lang.GraphText(key), slot});
     };
-    auto keys = [&](std::initializer_list<int> list) {
-        int slot = 1;
-        for (int key : list) add({}, key, slot++);
-    };
     auto byTag = [&] {
         if (!tag.isEmpty()) {
             for (int j = 0; j < 3; ++j) add(tag + " ", 4 + j, 1 + j);
@@ -96,19 +93,14 @@ std::optional<std::vector<ValueRow>> ValueLayout(const QString& model, const QSt
         for (int ch = 1; ch <= 2; ++ch)
             for (int j = 0; j < 3; ++j) add(QString("CH %1 ").arg(ch), 4 + j, 3 * (ch - 1) + 1 + j);
     };
-    if (model == "QUL4100" || model == "QUL4200" || model == "QUL210" || model == "QUL220") {
-        byTag();
-    } else if (model == "QUL4100-R7") {
-        add({}, 4, 1);
-        add({}, 5, 2);
-        add({}, 21, 3);
-        add({}, 22, 6);  // the fourth value is held in MV2
-    } else if (model == "QUL4300" || model == "QUL230") {
-        keys({4, 5, 6, 8, 9, 10});
-    } else if (model == "QUL4400") {
-        keys({12, 13, 14, 15, 16, 17, 18, 19, 20});
-    } else if (model == "QUL4500" || model == "QUL4500-R11" || model == "QUL4500-R12") {
-        if (allChannels) {
+    const ModelInfo& m = ModelInfoOf(model);
+    if (m.graph == GraphLayout::Keys) {
+        // The slots the values fill: the four-value variant's fourth value is held in MV2.
+        int j = 1;
+        for (int key : m.graphKeys)
+            if (key != 0) add({}, key, SlotOfValue(model, j++));
+    } else if (m.graph == GraphLayout::Channels) {
+        if (m.legendChannels == 3 && allChannels) {
             for (int ch = 1; ch <= 3; ++ch)
                 for (int j = 0; j < 3; ++j)
                     add(QString("CH %1 ").arg(ch), 4 + j, 3 * (ch - 1) + 1 + j);
@@ -126,10 +118,8 @@ unsigned SlotsSizedByLoad(const QString& path, const QString& model, bool allCha
     constexpr unsigned kOne = 0x7, kTwo = 0x3F, kThree = 0x1FF;
     if (kind == ".DAT") return kTwo;
     if (kind != ".CSV") return kThree;  // the LOG reader sizes every column
-    if (model == "QUL4300" || model == "QUL230") return kTwo;
-    if (model == "QUL4400") return kThree;
-    if (model == "QUL4500" && allChannels) return kThree;
-    return kOne;
+    const int sized = CsvSizedSlots(model, allChannels);
+    return sized >= 9 ? kThree : sized >= 6 ? kTwo : kOne;
 }
 
 }  // namespace tv

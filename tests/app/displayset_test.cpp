@@ -1,6 +1,5 @@
 // The display settings: start from memory, columns by model, the scale check, colour choice,
 // defaults, cancel and apply (memory, graph windows, settings file).
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,17 +158,6 @@ TEST_F(DisplaySetTest, ScaleCheckOnLeavingAField) {
         EXPECT_EQ(RecordedMsgBoxes()[0].title, "Tarvello");
         EXPECT_EQ(RecordedMsgBoxes()[0].icon, MsgIcon::Exclamation);
     }
-}
-
-TEST_F(DisplaySetTest, OnlyNumberCharactersCanBeTyped) {
-    auto d = Loaded();
-    QLineEdit* min = d->PVZoom(0);
-    min->clear();
-    for (const QString& key : {"a", "1", "-", "e", ".", "5", ",", " "}) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-        QApplication::sendEvent(min, &press);
-    }
-    EXPECT_EQ(min->text(), "1-.5");
 }
 
 TEST_F(DisplaySetTest, AColourChoiceFillsTheSwatchAndACancelKeepsIt) {

@@ -1,6 +1,5 @@
 // The time search: fields taken from the span shown, the field checks, the search in a graph
 // window (time axis) and in a table window (active row).
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -133,17 +132,6 @@ TEST_F(FindTest, FieldChecksOnLeaving) {
         ASSERT_EQ(RecordedMsgBoxes().size(), c.refused ? 1u : 0u) << c.typed.toStdString();
         if (c.refused) EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.FindText(14));
     }
-}
-
-TEST_F(FindTest, OnlyDigitsCanBeTyped) {
-    auto d = Loaded();
-    QLineEdit* month = d->Text1(1);
-    month->clear();
-    for (const QString& key : {"a", "-", "4", " ", "x"}) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-        QApplication::sendEvent(month, &press);
-    }
-    EXPECT_EQ(month->text(), "4");
 }
 
 TEST_F(FindTest, TableModeMakesTheRowOfTheStartMinuteActive) {

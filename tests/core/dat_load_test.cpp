@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <string>
 
 #include "../../tools/sampleformat.h"
@@ -9,6 +8,7 @@
 #include "fake_graph_window.h"
 #include "modDefine.h"
 #include "msgbox.h"
+#include "program_folder.h"
 
 using namespace tv;
 
@@ -31,14 +31,11 @@ std::string DatBytes(const std::string& model, int records) {
 class DatLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSharedState();
-        AppPath = dir.path() + "/";
+        test::SetUpSharedState(dir);
         frmObject(1) = &window;
         frmNo = 1;
-        RecordMsgBoxes(true);
-        RecordedMsgBoxes().clear();
     }
-    void TearDown() override { RecordMsgBoxes(false); }
+    void TearDown() override { test::TearDownSharedState(); }
     void Load(const std::string& bytes) {
         const QString path = dir.filePath("DATA.DAT");
         QFile f(path);
@@ -49,7 +46,7 @@ class DatLoadTest : public ::testing::Test {
     }
     CWGraph& graph() { return *window.CWGraph1; }
 
-    QTemporaryDir dir;
+    test::ProgramFolder dir;
     test::FakeGraphWindow window;
 };
 

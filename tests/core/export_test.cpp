@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "datreader.h"
 #include "modDefine.h"
 #include "modeltable.h"
+#include "program_folder.h"
 #include "special_files.h"
 #include "test_files.h"
 
@@ -55,12 +55,12 @@ const DateTime kBase = MakeDateTime(2025, 1, 2, 23, 59, 58);
 class ExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSharedState();
-        AppPath = dir.path() + "/";
+        test::SetUpSharedState(dir);
         frmNo = 1;
         source = dir.filePath("20250102235958.LOG");
         target = dir.filePath("out.csv");
     }
+    void TearDown() override { test::TearDownSharedState(); }
     void UseLog(const QString& model, const QString& tag, const std::string& bytes) {
         ModelName(1) = model;
         ChannelTag(1) = tag;
@@ -68,7 +68,7 @@ class ExportTest : public ::testing::Test {
         WriteAll(source, bytes);
     }
     QByteArray LogFile() { return ReadAll(AppPath + "Tarvello.log"); }
-    QTemporaryDir dir;
+    test::ProgramFolder dir;
     QString source, target;
 };
 

@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "language.h"
 #include "log.h"
 #include "modDefine.h"
 #include "modeltable.h"
+#include "program_folder.h"
 #include "settings.h"
 #include "test_files.h"
 
@@ -20,10 +20,10 @@ namespace {
 class FolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSharedState();
-        AppPath = dir.path() + "/";
+        test::SetUpSharedState(dir);
     }
-    QTemporaryDir dir;
+    void TearDown() override { test::TearDownSharedState(); }
+    test::ProgramFolder dir;
 };
 
 }  // namespace

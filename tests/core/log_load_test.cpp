@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "modDefine.h"
 #include "modeltable.h"
 #include "msgbox.h"
+#include "program_folder.h"
 
 using namespace tv;
 
@@ -29,15 +29,12 @@ std::string LogBytes(const std::string& model, const std::string& tag, int n, in
 class LogLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSharedState();
-        AppPath = dir.path() + "/";
+        test::SetUpSharedState(dir);
         Lang.GraphText(26) = "Loading";
         frmObject(1) = &window;
         frmNo = 1;
-        RecordMsgBoxes(true);
-        RecordedMsgBoxes().clear();
     }
-    void TearDown() override { RecordMsgBoxes(false); }
+    void TearDown() override { test::TearDownSharedState(); }
 
     // Writes the file and loads it as the open command does: model and tag set first.
     void Load(const QString& name, const QString& model, const QString& tag,
@@ -58,7 +55,7 @@ class LogLoadTest : public ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
+    test::ProgramFolder dir;
     test::FakeGraphWindow window;
 };
 

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -17,7 +14,7 @@
 #include "instance.h"
 #include "modDefine.h"
 #include "msgbox.h"
-#include "profile.h"
+#include "program_folder.h"
 #include "qt_print.h"
 #include "test_app.h"
 
@@ -25,28 +22,17 @@ namespace tv::test {
 
 class ViewerTest : public ::testing::Test {
   protected:
-    // Settings written over the defaults before start-up: section, key, value.
-    struct Setting {
-        const char* section;
-        const char* key;
-        QString value;
-    };
+    using Setting = ProgramFolder::Setting;
+    // Settings written over the defaults before start-up.
     virtual std::vector<Setting> ExtraSettings() const { return {}; }
     // Changes to the program folder after the settings, before start-up.
     virtual void BeforeStart() {}
 
     void SetUp() override {
         App();
-        ResetSharedState();
-        ASSERT_TRUE(dir_.isValid());
-        for (const QString& name : QDir(TV_RESOURCES).entryList(QDir::Files))
-            QFile::copy(QString(TV_RESOURCES "/") + name, dir_.filePath(name));
-        QFile::copy(dir_.filePath("SetGraphInfo.default.ini"), dir_.filePath("SetGraphInfo.ini"));
-        for (const Setting& s : ExtraSettings())
-            ASSERT_TRUE(WritePrivateProfileString(s.section, s.key, s.value,
-                                                  dir_.filePath("SetGraphInfo.ini")));
+        SetUpSharedState(dir_);
+        ASSERT_NO_FATAL_FAILURE(dir_.CopyResources(ExtraSettings()));
         BeforeStart();
-        RecordMsgBoxes(true);
         SetInstanceLockFolder(dir_.path());  // other viewers on this machine are not this one
         ASSERT_TRUE(frmDialog_Load(dir_.path()));
         static bool registered = false;
@@ -60,10 +46,9 @@ class ViewerTest : public ::testing::Test {
 
     void TearDown() override {
         CommonDialog::StopScript();
-        RecordMsgBoxes(false);
         main_.reset();
         MDIForm1 = nullptr;
-        ResetSharedState();
+        TearDownSharedState();
     }
 
     QString Dir() const { return dir_.path() + "/"; }
@@ -76,7 +61,7 @@ class ViewerTest : public ::testing::Test {
         QApplication::processEvents();
     }
 
-    QTemporaryDir dir_;
+    ProgramFolder dir_;
     std::unique_ptr<MainForm> main_;
 };
 

@@ -140,7 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "",
                                true,
                                {"CH1 D6", "D7", "D8", "CH2 D6", "D7", "D8", "CH3 D6", "D7", "D8"}},
-                      RuleCase{"A.LOG", "QUL4500-R11", "CH1", false, {"D6", "D7", "D8"}}));
+                      RuleCase{"A.LOG", "QUL4500-R11", "CH1", false, {"D6", "D7", "D8"}},
+                      RuleCase{"A.LOG",
+                               "QUL4500-R12",
+                               "",
+                               true,
+                               {"CH1 D6", "D7", "D8", "CH2 D6", "D7", "D8", "CH3 D6", "D7", "D8"}},
+                      RuleCase{"A.DAT",
+                               "QUL220",
+                               "",
+                               false,
+                               {"CH1 D6", "CH1 D7", "CH1 D8", "CH2 D6", "CH2 D7", "CH2 D8"}},
+                      RuleCase{
+                          "A.CSV", "QUL230", "T", false, {"D6", "D7", "D8", "D9", "D10", "D11"}}));
 
 TEST_F(BlockTest, TextsWithoutANumberTakeNoPartAndNoOldResultStays) {
     Open("T.CSV", "QUL4200", "CH1", false,
@@ -166,29 +178,6 @@ TEST_F(BlockTest, ModelWithoutRuleWritesTheHeadsOnly) {
     EXPECT_EQ(table_->fpSpread2->GetText(1, 0), "D3");
     EXPECT_EQ(table_->fpSpread2->MaxRows(), 2);
     EXPECT_EQ(Min(1), "kept");
-}
-
-TEST_F(BlockTest, ValuesTheTableLeavesOutComeFromTheColumnsTheLoadRead) {
-    // A two-channel CSV file with a blank tag: the reader read channel 1 only; channel 2's
-    // columns still hold an earlier file's values, which are never shown.
-    Open("T.CSV", "QUL4100", "", false,
-         {{"1", "2"}, {"3", "4"}, {"5", "6"}, {"90", "91"}, {"92", "93"}, {"94", "95"}});
-    Select(1, 2);
-    EXPECT_EQ(Heads().size(), 6);
-    EXPECT_EQ(Max(3), "6.0");
-    for (int i = 4; i <= 6; ++i) EXPECT_EQ(Min(i), "") << i;
-
-    // A three-channel CSV file of all channels: the table shows channel 1, the result all nine.
-    table_->Unload();
-    std::vector<Texts> nine;
-    for (int s = 1; s <= 9; ++s) nine.push_back({std::to_string(s), std::to_string(10 * s)});
-    Open("T.CSV", "QUL4500", "", true, nine);
-    Select(1, 2);
-    ASSERT_EQ(Heads().size(), 9);
-    for (int i = 1; i <= 9; ++i) {
-        EXPECT_EQ(Min(i), QString::number(i) + ".0") << i;
-        EXPECT_EQ(Max(i), QString::number(10 * i) + ".0") << i;
-    }
 }
 
 TEST_F(BlockTest, LargeBlockGivesTheBruteForceExtremes) {

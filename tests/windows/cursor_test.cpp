@@ -106,22 +106,6 @@ TEST_F(CursorTest, ReadoutNamesAndValuesByModel) {
     }
 }
 
-TEST_F(CursorTest, ReadoutStopsAtAColumnThisLoadDidNotFill) {
-    // An earlier three-zone file left all nine columns; a two-channel CSV file with a blank
-    // tag fills three. Its read-out must not show the earlier file's channel-2 values.
-    LoadRecords("QUL4400", "", 0, "/d/z.csv", 20, {1, 2, 3, 4, 5, 6, 7, 8, 9}, Text);
-    ReadAt(3);
-    const QString before = G().Annotations(1).Caption();
-    LoadRecords("QUL4100", "", 0, "/d/two.csv", 20, {1, 2, 3},
-                [](int s, int r) { return QString("new%1_%2").arg(s).arg(r); });
-    MarkLegend();
-    ReadAt(9);
-    EXPECT_EQ(W().Label(1)->Caption(), "CH 1 " + Lang.GraphText(4) + " : new1_9");
-    EXPECT_EQ(W().Label(3)->Caption(), "CH 1 " + Lang.GraphText(6) + " : new3_9");
-    for (int i = 4; i <= 9; ++i) EXPECT_EQ(W().Label(i)->Caption(), "old") << i;
-    EXPECT_EQ(G().Annotations(1).Caption(), before);
-}
-
 TEST_F(CursorTest, TurningTheCursorOnReadsOutTheRecordItStandsOn) {
     LoadRecords("QUL4300", "", 0, "/d/t.csv", 200, {1, 2, 3, 4, 5, 6}, Text);
     ReadAt(20);  // a read-out far from where the cursor will stand

@@ -22,6 +22,7 @@
 #include "language.h"
 #include "modDefine.h"
 #include "msgbox.h"
+#include "program_folder.h"
 #include "qt_print.h"
 #include "settings.h"
 #include "test_app.h"
@@ -61,21 +62,11 @@ class GraphWindowTest : public ::testing::Test {
 
     void SetUp() override {
         App();
-        ResetSharedState();
-        ASSERT_TRUE(dir_.isValid());
-        for (const QString& name : QDir(TV_RESOURCES).entryList(QDir::Files))
-            QFile::copy(QString(TV_RESOURCES "/") + name, dir_.filePath(name));
-        QFile ini(dir_.filePath("SetGraphInfo.ini"));
-        QFile defaults(dir_.filePath("SetGraphInfo.default.ini"));
-        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(defaults.readAll().replace("Language=KOR", "Language=ENG"));
-        ini.close();
-        AppPath = dir_.path() + "/";
+        SetUpSharedState(dir_);
+        ASSERT_NO_FATAL_FAILURE(dir_.CopyResources({{"Language", "Language", "ENG"}}));
         LoadGraphInfo();
         LoadLanguage();
         ASSERT_EQ(Lang.GraphText(4), "PV");
-        RecordMsgBoxes(true);
         main_ = std::make_unique<StandInMain>();
         MDIForm1 = main_.get();
         window_ = std::make_unique<frmDataGraph_1>(1, nullptr);
@@ -85,11 +76,10 @@ class GraphWindowTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        RecordMsgBoxes(false);
         window_.reset();
         main_.reset();
         MDIForm1 = nullptr;
-        ResetSharedState();
+        TearDownSharedState();
     }
 
     frmDataGraph_1& W() { return *window_; }
@@ -134,7 +124,7 @@ class GraphWindowTest : public ::testing::Test {
         return kStart + static_cast<DateTime>(record - 1) * step;
     }
 
-    QTemporaryDir dir_;
+    ProgramFolder dir_;
     std::unique_ptr<StandInMain> main_;
     std::unique_ptr<frmDataGraph_1> window_;
 };

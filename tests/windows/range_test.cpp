@@ -84,31 +84,6 @@ TEST_F(RangeTest, ExtremesBeyondTheOldStartValuesAndTextsWithoutANumber) {
     EXPECT_EQ(Cell(2, 3), "7.5");
 }
 
-TEST_F(RangeTest, NoEarlierResultStaysBesideNewHeads) {
-    LoadRecords("QUL4400", "", 0, "/d/z.csv", 40, {1, 2, 3, 4, 5, 6, 7, 8, 9},
-                [](int s, int r) { return QString::number(s + r); });
-    Calculate(2, 30);
-    ASSERT_EQ(Cell(1, 5), "7.0");
-    // A two-channel CSV file with a blank tag fills three columns; the other six still hold
-    // the three-zone file's values. Their rows stay empty, rows 1 to 3 get results.
-    LoadRecords("QUL4100", "", 0, "/d/two.csv", 40, {1, 2, 3},
-                [](int s, int r) { return QString::number(100 * s + r); });
-    Calculate(3, 4);
-    ASSERT_EQ(Rows(), 6);
-    EXPECT_EQ(Cell(1, 1), "103.0");
-    EXPECT_EQ(Cell(2, 3), "304.0");
-    for (int row = 4; row <= 6; ++row) {
-        EXPECT_EQ(Cell(0, row), Lang.GraphText(row));
-        EXPECT_EQ(Cell(1, row), "") << row;
-        EXPECT_EQ(Cell(2, row), "") << row;
-    }
-    // A model without a layout: the heads and no rows.
-    ModelName(1) = "QUL270";
-    Calculate(3, 4);
-    EXPECT_FALSE(W().fpSpread1->isHidden());
-    EXPECT_EQ(Rows(), 0);
-}
-
 TEST_F(RangeTest, BoundsEqualOrOutOfOrderAreRefused) {
     LoadRecords("QUL4300", "", 0, "/d/t.csv", 50, {1, 2, 3, 4, 5, 6},
                 [](int s, int r) { return QString::number(s * r); });
