@@ -187,20 +187,6 @@ CsvReadAhead::~CsvReadAhead() {
     Drop();
 }
 
-CsvLoad::Counted::Counted(Counted&& o) noexcept
-    : load_(o.load_),
-      eventRounds_(o.eventRounds_),
-      records_(o.records_),
-      start_(o.start_),
-      valueBytes_(o.valueBytes_) {
-    o.load_ = 0;
-}
-
-CsvLoad::Sized::Sized(Sized&& o) noexcept
-    : load_(o.load_), records_(o.records_), start_(o.start_), valueBytes_(o.valueBytes_) {
-    o.load_ = 0;
-}
-
 CsvLoad::CsvLoad(int k, const QString& path) : id_(++lastLoad), k_(k), path_(path) {
     guard_.emplace(LoadKind::CsvRead);
 }

@@ -28,48 +28,41 @@ namespace tv {
 class CWGraph;
 
 class CsvLoad {
-  public:
-    // What the count found.
-    class Counted {
+    // What a step returns for the next one: the load it came from (0 once it was used) and
+    // the records it tells of.
+    class Result {
       public:
-        Counted(Counted&& o) noexcept;
-        Counted& operator=(Counted&&) = delete;
+        Result(Result&& o) noexcept : load_(o.load_), records_(o.records_) { o.load_ = 0; }
+        Result& operator=(Result&&) = delete;
         int64_t Records() const { return records_; }
 
-      private:
+      protected:
+        friend class CsvLoad;
+        Result() = default;
+        uint64_t load_ = 0;
+        int64_t records_ = 0;
+    };
+
+  public:
+    // What the count found: the records counted.
+    class Counted : public Result {
         friend class CsvLoad;
         Counted() = default;
-        uint64_t load_ = 0;         // the load it came from; 0 once used
         uint64_t eventRounds_ = 0;  // when the count ended
-        int64_t records_ = 0;
         DateTime start_ = 0;
         std::array<int64_t, 9> valueBytes_{};
     };
     // The columns sized for the records counted.
-    class Sized {
-      public:
-        Sized(Sized&& o) noexcept;
-        Sized& operator=(Sized&&) = delete;
-        int64_t Records() const { return records_; }
-
-      private:
+    class Sized : public Result {
         friend class CsvLoad;
         Sized() = default;
-        uint64_t load_ = 0;  // the load it came from; 0 once used
-        int64_t records_ = 0;
         DateTime start_ = 0;
         std::array<int64_t, 9> valueBytes_{};
     };
     // The records stored by the parse, the set's columns still this load's.
-    class Parsed {
-      public:
-        int64_t Records() const { return records_; }
-
-      private:
+    class Parsed : public Result {
         friend class CsvLoad;
         Parsed() = default;
-        uint64_t load_ = 0;
-        int64_t records_ = 0;
     };
 
     // A load of the file into set k; refused when another load runs.
