@@ -124,8 +124,12 @@ TEST_F(DisplaySetTest, ColumnsFollowTheModel) {
             EXPECT_EQ(offered, k <= c.offered) << c.model.toStdString() << " slot " << k;
         }
         EXPECT_EQ(d->Label1(1)->text(), c.h1) << c.model.toStdString();
-        if (!c.h2.isEmpty()) EXPECT_EQ(d->Label1(2)->text(), c.h2) << c.model.toStdString();
-        if (!c.h3.isEmpty()) EXPECT_EQ(d->Label1(14)->text(), c.h3) << c.model.toStdString();
+        if (!c.h2.isEmpty()) {
+            EXPECT_EQ(d->Label1(2)->text(), c.h2) << c.model.toStdString();
+        }
+        if (!c.h3.isEmpty()) {
+            EXPECT_EQ(d->Label1(14)->text(), c.h3) << c.model.toStdString();
+        }
     }
 }
 

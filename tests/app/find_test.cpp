@@ -130,7 +130,9 @@ TEST_F(FindTest, FieldChecksOnLeaving) {
             << c.index << " " << c.typed.toStdString();
         EXPECT_EQ(d->Text1(c.index)->text(), c.after) << c.index << " " << c.typed.toStdString();
         ASSERT_EQ(RecordedMsgBoxes().size(), c.refused ? 1u : 0u) << c.typed.toStdString();
-        if (c.refused) EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.FindText(14));
+        if (c.refused) {
+            EXPECT_EQ(RecordedMsgBoxes()[0].text, Lang.FindText(14));
+        }
     }
 }
 

@@ -119,8 +119,9 @@ class ReloadTest : public test::ViewerTest {
     void ExpectCaption(QMdiSubWindow* sub, const QString& caption, const char* where) {
         EXPECT_EQ(sub->widget()->windowTitle(), caption) << where;
         EXPECT_EQ(sub->windowTitle(), caption) << where;
-        if (sub->isMaximized())
+        if (sub->isMaximized()) {
             EXPECT_EQ(Main().windowTitle(), "Tarvello - [" + caption + "]") << where;
+        }
     }
     void ZoomTo(GraphWindowFace& w, int fromMinute, int toMinute) {
         const double t0 = static_cast<double>(MakeDateTime(2024, 3, 5, 10, 0, 0));
@@ -360,7 +361,9 @@ TEST_P(ActionOrderTest, NoWindowShowsWhatItShowedBeforeItsUnload) {
                     << Looks(w).join("\n").toStdString();
             }
         }
-        if (M().IsLoaded()) EXPECT_EQ(M().SubWindow()->windowTitle(), "CH ALL") << where;
+        if (M().IsLoaded()) {
+            EXPECT_EQ(M().SubWindow()->windowTitle(), "CH ALL") << where;
+        }
     }
 }
 

@@ -63,7 +63,9 @@ class LoadEventsTest : public GraphWindowTest {
         QString before = G().Annotations(1).Caption();
         W().Image1_Click(10);
         EXPECT_TRUE(G().Cursors(1).Visible());
-        if (!CheckCursor(pv, before)) EXPECT_FALSE(G().Annotations(1).Visible());
+        if (!CheckCursor(pv, before)) {
+            EXPECT_FALSE(G().Annotations(1).Visible());
+        }
         // Dragged onto the first records, which the load stores first, and onto the first
         // record not stored, which a worker may be writing now.
         for (const DateTime at : {kFirst + 4, kFirst + stored}) {
