@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "csvreader.h"
 #include "frmDataDigital_1.h"
 #include "frmDataDigital_3.h"
 #include "frmDataGraph_1.h"
 #include "frmDataGraph_3.h"
+#include "loadguard.h"
 #include "modDefine.h"
 #include "toolpictures.h"
 
@@ -97,7 +97,7 @@ MainForm::MainForm() {
     resize(StartSize());
     // A load that did not run inside a command (the merge window's combine) ends by itself;
     // the commands that waited for it run from the event loop, once its handler has returned.
-    OnLoadsEnded([this] { QTimer::singleShot(0, this, [this] { RunWaiting(); }); });
+    LoadGuard::OnLoadsEnded([this] { QTimer::singleShot(0, this, [this] { RunWaiting(); }); });
 }
 
 // The design size, but never more than the screen offers: on a 1280 x 800 screen the status bar
@@ -113,7 +113,7 @@ QSize MainForm::StartSize() const {
 }
 
 MainForm::~MainForm() {
-    OnLoadsEnded({});
+    LoadGuard::OnLoadsEnded({});
     if (MDIForm1 == this) MDIForm1 = nullptr;
     for (const QPointer<QMdiSubWindow>& frame : frames_)
         if (frame && !frame->parent()) delete frame;
@@ -262,7 +262,7 @@ bool MainForm::Run(const QString& name) {
     // running command and the load have ended. Leaving the viewer and starting the splitter
     // touch no set and go at once.
     const bool atOnce = name == "M_Exit" || name == "Tool_Splitter";
-    if ((running_ > 0 || LoadBusy()) && !atOnce) {
+    if ((running_ > 0 || LoadGuard::Busy()) && !atOnce) {
         if (!waiting_.contains(name)) waiting_.append(name);
         return false;
     }
@@ -279,7 +279,7 @@ bool MainForm::Run(const QString& name) {
 }
 
 void MainForm::RunWaiting() {
-    while (running_ == 0 && !LoadBusy() && !waiting_.isEmpty()) Run(waiting_.takeFirst());
+    while (running_ == 0 && !LoadGuard::Busy() && !waiting_.isEmpty()) Run(waiting_.takeFirst());
 }
 
 bool MainForm::CommandRunning() const {

@@ -25,6 +25,7 @@
 #include "fileaccess.h"
 #include "fpspread.h"
 #include "frmDataProcess.h"
+#include "loadguard.h"
 #include "logreader.h"
 #include "modDefine.h"
 #include "modSub.h"
@@ -394,26 +395,14 @@ QString LogModelCode(const QString& field) {
     return field.mid(1, length);
 }
 
-void MF_Open_Click(MainForm& main) {
-    // A load lets window events run; an open chosen meanwhile waits for none.
-    if (FileReadRunning()) return;
-    CommonDialog dialog(main.Window());
-    dialog.InitDir = AppPath;
-    dialog.FileName.clear();
-    dialog.Filter = "All Files (*.*) |*.*|Data Files (*.csv)|*.csv|Data Files (*.log)|*.log";
-    dialog.FilterIndex = 1;
-    // A data file's count begins as soon as it is chosen, while the dialog closes and the
-    // window is made ready for it.
-    std::optional<CsvReadAhead> ahead;
-    dialog.OnChosen = [&ahead](const QString& chosen) {
-        if (chosen.right(4).toUpper() == ".CSV") ahead.emplace(chosen);
-    };
-    dialog.ShowOpen();
-    const QString path = dialog.FileName;
-    if (path.toUpper().isEmpty()) return;
+namespace {
+
+// The chosen file read into the set it goes to, and the set shown with it or given back.
+void OpenChosen(MainForm& main, const QString& path) {
     // The dialog leaves the screen now, not when the read first lets window events run.
     SendWindowRequests();
-    FileReadScope reading;
+    const LoadGuard reading(LoadKind::FileRead);
+    if (!reading.Held()) return;
 
     const int16_t current = frmNo;
     const int k = ChooseSet(main);
@@ -457,6 +446,29 @@ void MF_Open_Click(MainForm& main) {
     }
     // A text file that stores no record is told like a binary one without data.
     if (outcome == Outcome::NoRecord) TellNoData();
+}
+
+}  // namespace
+
+void MF_Open_Click(MainForm& main) {
+    // A load lets window events run; an open chosen meanwhile waits for none.
+    if (LoadGuard::Running()) return;
+    CommonDialog dialog(main.Window());
+    dialog.InitDir = AppPath;
+    dialog.FileName.clear();
+    dialog.Filter = "All Files (*.*) |*.*|Data Files (*.csv)|*.csv|Data Files (*.log)|*.log";
+    dialog.FilterIndex = 1;
+    // A data file's count begins as soon as it is chosen, while the dialog closes and the
+    // window is made ready for it.
+    std::optional<CsvReadAhead> ahead;
+    dialog.OnChosen = [&ahead](const QString& chosen) {
+        if (chosen.right(4).toUpper() == ".CSV") ahead.emplace(chosen);
+    };
+    dialog.ShowOpen();
+    const QString path = dialog.FileName;
+    if (!path.toUpper().isEmpty()) OpenChosen(main, path);
+    // A count begun ahead that the load did not take up stops.
+    if (ahead) ahead->Drop();
 }
 
 void RegisterOpenCommand() {

@@ -14,6 +14,7 @@
 #include "fileaccess.h"
 #include "frmDataGraph_view.h"
 #include "frmDataGraph_zoom.h"
+#include "loadguard.h"
 #include "logreader.h"
 #include "modDefine.h"
 #include "modSub.h"
@@ -22,8 +23,6 @@
 
 namespace tv {
 namespace {
-
-bool readRunning = false;
 
 constexpr const char* kAbsolutePattern = "mm/dd hh:nn:ss";
 constexpr const char* kElapsedPattern = "hhhh:nn:ss";
@@ -107,16 +106,6 @@ class ModeChecks {
 
 }  // namespace
 
-bool FileReadRunning() {
-    return readRunning;
-}
-FileReadScope::FileReadScope() {
-    readRunning = true;
-}
-FileReadScope::~FileReadScope() {
-    readRunning = false;
-}
-
 void ReadSetFileAgain(int k) {
     GraphWindowFace* w = frmObject(k);
     if (!w) Fail("Object variable not set");
@@ -143,8 +132,8 @@ struct ScrollRange {
 void SwitchTimeAxis(
     const char* from, const char* to, const char* pattern,
     const std::function<ScrollRange(int k, GraphWindowFace& w, bool fromMemory)>& axis) {
-    if (FileReadRunning()) return;
-    FileReadScope reading;
+    const LoadGuard reading(LoadKind::FileRead);
+    if (!reading.Held()) return;
     const int k = frmNo;
     GraphWindowFace* w = frmObject(k);
     const ModeChecks checks(w);

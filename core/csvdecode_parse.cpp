@@ -134,11 +134,16 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         }
         return true;
     };
+    // Once every range taken up is stored, the fills end: what they stored stays.
+    auto finish = [&] {
+        commit(true);
+        for (auto& f : fills) f->Finish();
+    };
     try {
         RunRanges(file.Ranges(), work, done, yield, false);
     } catch (const std::exception& e) {
         // The columns could not grow: the parse ends there, with the records stored before.
-        commit(true);
+        finish();
         res.failed = true;
         res.failure = e.what();
         return res;
@@ -146,7 +151,7 @@ CsvParse ParseCsvFile(const QString& path, DateTime start, int64_t maxRecords, i
         commit(true);
         throw;
     }
-    commit(true);
+    finish();
     return res;
 }
 

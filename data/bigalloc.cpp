@@ -132,7 +132,13 @@ BigFillGroup::BigFillGroup() {
 }
 
 BigFillGroup::~BigFillGroup() {
-    if (outer_) FillNow();
+    Close();
+}
+
+void BigFillGroup::Close() {
+    if (!outer_) return;
+    outer_ = false;
+    FillNow();
 }
 
 void BigFillGroup::FillNow() {

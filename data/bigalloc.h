@@ -19,16 +19,20 @@ void BigFree(void* p, size_t bytes);
 bool BigAllocatesZeroed(size_t bytes);
 
 // While one is open on a thread, the pages of the blocks the thread makes are filled in only
-// when FillNow is called or the group ends, all together. Making a block waits for the
+// when FillNow is called or the group is closed, all together. Making a block waits for the
 // fills in progress (the system maps it only then), so a load makes all its blocks first.
+// A group opened inside another one on the same thread leaves the filling to the outer one.
 class BigFillGroup {
   public:
     BigFillGroup();
+    // Closes the group when Close was not called (a group left at a failure).
     ~BigFillGroup();
     BigFillGroup(const BigFillGroup&) = delete;
     BigFillGroup& operator=(const BigFillGroup&) = delete;
     // The blocks made so far on this thread begin to fill; later ones fill at once.
     static void FillNow();
+    // Ends the group: FillNow, for the outer group.
+    void Close();
 
   private:
     bool outer_ = false;

@@ -111,6 +111,12 @@ TextFill::TextFill(TextColumn& column, size_t textBytes) : s_(column.store_) {
 }
 
 TextFill::~TextFill() {
+    if (!finished_) Finish();
+}
+
+void TextFill::Finish() {
+    if (finished_) return;
+    finished_ = true;
     const size_t filled = static_cast<size_t>(s_->filled);
     constexpr size_t F = MinMaxPyramid::kFan;
     if (!s_->runs.empty()) {
@@ -135,6 +141,7 @@ void TextFill::SumRuns(int64_t e, int64_t n) {
 }
 
 void TextFill::Commit(int64_t n) {
+    if (finished_) Fail("Subscript out of range");
     // A run cut by the start of these elements had its parts written by two threads.
     if (s_->filled % static_cast<int64_t>(MinMaxPyramid::kFan) != 0)
         split_.push_back(s_->filled / static_cast<int64_t>(MinMaxPyramid::kFan));
@@ -142,6 +149,7 @@ void TextFill::Commit(int64_t n) {
 }
 
 void TextFill::Grow(size_t textBytes) {
+    if (finished_) Fail("Subscript out of range");
     if (textBytes > std::numeric_limits<uint32_t>::max()) Fail("Out of memory");
     if (textBytes <= s_->buffer.size()) return;
     // Exactly the size asked for: a plain resize would double the storage.
@@ -160,9 +168,13 @@ void TimeColumn::Redim(int64_t n) {
     store_ = std::move(s);
 }
 
+void TimeColumn::ClearStored() {
+    if (!store_) Fail("Subscript out of range");
+    store_->filled = 0;
+}
+
 TimeFill::TimeFill(TimeColumn& column) : s_(column.store_) {
-    if (!s_) Fail("Subscript out of range");
-    s_->filled = 0;
+    column.ClearStored();
 }
 
 }  // namespace tv

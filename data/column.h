@@ -100,14 +100,14 @@ class TextColumn {
 };
 
 // Fills the elements after the stored ones from several threads at once: each thread writes
-// its run of elements at the places it is given, and Commit then marks the runs stored, in
-// order. Element e counts from 0 over the whole column, text from the buffer's start. Only
-// Grow moves the storage: no thread may write while it runs.
+// its run of elements at the places it is given, Commit then marks the runs stored, in
+// order, and Finish ends the fill. Element e counts from 0 over the whole column, text from
+// the buffer's start. Only Grow moves the storage: no thread may write while it runs.
 class TextFill {
   public:
     // Room for the texts up to textBytes; the column must be sized and not yet written.
     TextFill(TextColumn& column, size_t textBytes);
-    // What is stored stays; the room beyond it goes.
+    // Finishes the fill when Finish was not called (a fill left at a failure).
     ~TextFill();
     TextFill(const TextFill&) = delete;
     TextFill& operator=(const TextFill&) = delete;
@@ -122,10 +122,14 @@ class TextFill {
     void SumRuns(int64_t e, int64_t n);
     // The next n elements are written and become stored.
     void Commit(int64_t n);
+    // Ends the fill: what is stored stays, with its run summaries complete; the room beyond
+    // it goes. Nothing more may be written or committed.
+    void Finish();
 
   private:
     std::shared_ptr<TextStore> s_;
     std::vector<int64_t> split_;  // runs that two threads' elements share, summed at the end
+    bool finished_ = false;
 };
 
 // The times of a time column: elements 1..size() exist, 1..filled are stored. A sized column
@@ -155,6 +159,9 @@ class TimeColumn {
     const DateTime* data() const { return store_ ? store_->data() : nullptr; }
     DateTime* data() { return store_ ? store_->data() : nullptr; }
     std::shared_ptr<const TimeStore> Store() const { return store_; }
+    // Counts no element as stored: each reads as empty until a fill commits it. The storage
+    // stays as it is; the column must be sized.
+    void ClearStored();
 
   private:
     friend class TimeFill;
@@ -169,7 +176,8 @@ class TimeColumn {
 // writes its run of times in place, and Commit marks the runs stored, in order.
 class TimeFill {
   public:
-    // The column must be sized; it counts nothing as stored until Commit.
+    // Begins the fill: the column must be sized, and counts nothing as stored (ClearStored)
+    // until Commit.
     explicit TimeFill(TimeColumn& column);
     DateTime* Times() { return s_->data(); }
     void Commit(int64_t n) { s_->filled += n; }

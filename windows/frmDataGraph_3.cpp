@@ -20,6 +20,7 @@
 #include "fileaccess.h"
 #include "fpspread.h"
 #include "frmDataDigital_3.h"
+#include "loadguard.h"
 #include "modDefine.h"
 #include "modSub.h"
 #include "modeltable.h"
@@ -425,7 +426,7 @@ void frmDataGraph_3::ScanCombineFiles() {
     }
 }
 
-bool frmDataGraph_3::LoadCombineFiles() {
+bool frmDataGraph_3::LoadCombineFiles(LoadGuard& combine) {
     const uint64_t generation = generation_;
     QElapsedTimer since;
     since.start();
@@ -436,7 +437,7 @@ bool frmDataGraph_3::LoadCombineFiles() {
     auto carryOn = [&](int64_t stored) {
         if ((!yielded || since.elapsed() >= 30) && QCoreApplication::instance()) {
             RecCount(3) = static_cast<int32_t>(stored);
-            QCoreApplication::processEvents();
+            combine.LetEventsRun();
             yielded = true;
             since.restart();
         }
@@ -509,11 +510,12 @@ bool frmDataGraph_3::LoadCombineFiles() {
 }
 
 void frmDataGraph_3::file_open_Click() {
-    if (combining_) return;
+    // Pressed again while the combine runs: nothing more.
+    if (LoadGuard::Running(LoadKind::Combine)) return;
     // Pressed while a file loads into another set (the load lets window events run): the
     // combine would read inside that load. It waits for the load, as the main window's
     // commands do, and runs once after it.
-    if (LoadBusy()) {
+    if (LoadGuard::Running()) {
         if (!combineWaits_) {
             combineWaits_ = true;
             const uint64_t loads = loads_, generation = generation_;
@@ -523,11 +525,8 @@ void frmDataGraph_3::file_open_Click() {
         }
         return;
     }
-    combining_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{combining_};
+    LoadGuard combine(LoadKind::Combine);
+    if (!combine.Held()) return;
 
     ScanCombineFiles();
     const ChannelFile* f = files_.data();
@@ -547,7 +546,7 @@ void frmDataGraph_3::file_open_Click() {
 
     // The combine reads as a load does, letting window events run: the viewer is busy until
     // it has ended, and the main window's commands chosen meanwhile wait for it.
-    const BusyLoad busy;
+    combine.BecomeBusy();
     Frame1->setVisible(true);
     SetCombineButtonsEnabled(false);
     try {
@@ -566,7 +565,7 @@ void frmDataGraph_3::file_open_Click() {
     } catch (const std::exception&) {
     }
     const uint64_t loads = loads_;
-    const bool completed = LoadCombineFiles();
+    const bool completed = LoadCombineFiles(combine);
     // "Exit" meanwhile: the window is gone, and a later load of it starts afresh.
     if (!IsLoaded() || loads != loads_) return;
     if (completed) EnableTools({2, 3, 6, 7, 8, 9, 10, 11, 12, 13}, true);
@@ -582,7 +581,7 @@ void frmDataGraph_3::CombineAfterTheLoads(uint64_t loads, uint64_t generation) {
         combineWaits_ = false;
         return;
     }
-    if (LoadBusy() || (MDIForm1 && MDIForm1->CommandRunning())) {
+    if (LoadGuard::Running() || (MDIForm1 && MDIForm1->CommandRunning())) {
         QTimer::singleShot(kWaitStep, this,
                            [this, loads, generation] { CombineAfterTheLoads(loads, generation); });
         return;

@@ -14,6 +14,7 @@
 namespace tv {
 
 class frmDataDigital_3;
+class LoadGuard;
 
 class frmDataGraph_3 : public frmDataGraph_1 {
     Q_OBJECT
@@ -49,14 +50,13 @@ class frmDataGraph_3 : public frmDataGraph_1 {
 
     void ScanCombineFiles();
     // False when the combine was cancelled ("Clear", "Exit") while it read.
-    bool LoadCombineFiles();
+    bool LoadCombineFiles(LoadGuard& combine);
     void ShowLegendItems(int first, int last, bool on);
     void SetCombineButtonsEnabled(bool on);
     void CombineAfterTheLoads(uint64_t loads, uint64_t generation);
     frmDataDigital_3* Table() const;
 
     std::array<ChannelFile, 3> files_;
-    bool combining_ = false;
     bool combineWaits_ = false;  // pressed while a file loads: runs once the load has ended
     uint64_t generation_ = 0;    // moves on when a running combine must stop
     uint64_t loads_ = 0;         // loads of the window so far

@@ -1,7 +1,8 @@
 #pragma once
 // A graph window of set 1 for tests of its handlers: a program folder of its own with the
-// shipped resources and English texts, a stand-in main window, and records loaded into the
-// set directly (columns, plots and time axis), as a reader leaves them.
+// shipped resources and English texts, a stand-in main window, and records written into the
+// set's columns directly, then handed to the graph as the CSV reader hands them over (for a
+// CSV file) or as the binary readers draw them.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "csvload.h"
 #include "cwgraph.h"
 #include "cwslide.h"
 #include "faces.h"
@@ -83,8 +85,9 @@ class GraphWindowTest : public ::testing::Test {
     frmDataGraph_1& W() { return *window_; }
     CWGraph& G() { return *window_->CWGraph1; }
 
-    // Records 1..n, step seconds apart, into set 1: the value slots `filled` get text(slot, r),
-    // plot p draws slot p; the set names the model, tag, channel number and file.
+    // Records 1..n, step seconds apart, into set 1: the value slots `filled` get text(slot, r);
+    // the set names the model, tag, channel number and file. A CSV file's records go to the
+    // graph by the CSV reader's hand-off, which draws the slots the model and channels have.
     using TextOf = std::function<QString(int slot, int record)>;
     void LoadRecords(const QString& model, const QString& tag, int channel, const QString& path,
                      int n, std::vector<int> filled, const TextOf& text, int step = 10) {
@@ -97,13 +100,19 @@ class GraphWindowTest : public ::testing::Test {
             for (int r = 1; r <= n; ++r) c.Append(text(slot, r).toStdString());
         }
         RecCount(1) = n;
-        TimeFirst(1) = d.Time(1);
-        TimeLast(1) = d.Time(n);
         ModelName(1) = model;
         ChannelTag(1) = tag;
         AllChannels(1) = tag.isEmpty();
         FilePath(1) = path;
         W().Label3(5)->SetCaption(QString::number(channel));
+        if (path.right(4).toUpper() == ".CSV") {
+            HandCsvRecordsToGraph(1, G());
+            return;
+        }
+        // A LOG or DAT file's records as its reader draws them: plot p draws slot p over the
+        // records' time range.
+        TimeFirst(1) = d.Time(1);
+        TimeLast(1) = d.Time(n);
         G().ClearData();
         for (int slot : filled) G().Plots(slot).PlotXvsY(d.Time, SlotColumn(d, slot));
         G().Axes(1).SetMinMax(static_cast<double>(TimeFirst(1)), static_cast<double>(TimeLast(1)));
