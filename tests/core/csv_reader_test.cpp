@@ -193,7 +193,7 @@ TEST_F(CsvLoad, PlottedNumbersAreThoseOfTheGeneralReading) {
             std::vector<std::string> row;
             for (size_t j = 0; j < 9; ++j) row.push_back(shapes[(i + stride * j) % n]);
             const size_t k = texts.size();
-            char time[32];
+            char time[48];
             snprintf(time, sizeof time, "2024-03-05 10:%02zu:%02zu", k / 60, k % 60);
             file += time;
             for (const std::string& t : row) file += "," + t;

@@ -108,8 +108,9 @@ TEST(LogDecode, WholeRecordsFromTheEndOfTheHeader) {
         const BinaryLoad load = DecodeLog(bytes, "QUL4100", true, kBase);
         EXPECT_EQ(load.count, c.expected) << bytes.size() << " bytes";
         EXPECT_EQ(load.Ok(), c.expected > 0);
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(load.values[0].Text(c.expected), std::to_string(c.expected - 1) + ".1");
+        }
     }
     // Shorter than the header, empty, garbage: no record, no crash.
     for (const std::string& bytes : {std::string(), std::string(79, 'x'), std::string(80, '\0')}) {
